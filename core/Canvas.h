@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// A canvas with a drawing surface of its own (`graphics()`), which can be drawn into at
+// any time, inside or outside a paint. The widget shows the surface; when the window
+// system asks for a repaint, `paint` is emitted first so its handler can redraw it.
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget* parent = nullptr);
+
+    // The drawing surface, the size of the canvas. Draw with a QPainter, then call
+    // surfaceChanged() so the widget shows it.
+    QPixmap& graphics();
+    void surfaceChanged();
+
+    void setBackdrop(const QPixmap& backdrop);
+    const QPixmap& backdrop() const { return backdrop_; }
+
+signals:
+    void paint();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPixmap surface_;
+    QPixmap backdrop_;
+    bool painting_ = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The preferences store: named text values kept in memory for the whole run, loaded
+// from one file at start and written back when the meter window closes.
+//
+// File format: plain UTF-8 text, two lines per entry (name, then value), in the store's
+// order. Names may repeat; lookups and replacements act on the first of them.
+
+#include <QString>
+#include <cstdint>
+
+namespace EasyPrefs {
+
+// Opens the store on the file `name` in the user's preferences folder and loads it;
+// a missing file (and folder) is created empty.
+void InitPrefFile(const QString& name);
+
+QString GetPrefString(const QString& name, const QString& defaultValue);
+std::int64_t GetPrefNumber(const QString& name, std::int64_t defaultValue);
+bool GetPrefBoolean(const QString& name, bool defaultValue);
+
+void SetPrefString(const QString& name, const QString& value);
+void SetPrefNumber(const QString& name, std::int64_t value);
+void SetPrefBoolean(const QString& name, bool value);
+
+// Replaces the file's contents with every entry of the store. The write is atomic: when
+// it cannot complete, the previous file stays whole. Returns whether it was written.
+bool WritePrefsFile();
+
+// The user's preferences folder ($XDG_CONFIG_HOME, else ~/.config).
+QString preferencesFolder();
+// The full path of the file the store is bound to; empty before InitPrefFile.
+QString prefFilePath();
+// Empties the store and unbinds the file (tests start each case from here).
+void reset();
+
+} // namespace EasyPrefs

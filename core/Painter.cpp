@@ -1,0 +1,5 @@
+#include "core/globals.h"
+namespace globals {
+void PaintBar(const QString&) {}
+void bufferedPaint(const QString&) {}
+}

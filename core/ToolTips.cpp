@@ -1,0 +1,4 @@
+#include "core/globals.h"
+namespace globals {
+void SetToolTips(bool) {}
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// Which windows are open, and how the core reaches the windows it does not own. The
+// windows register themselves; the application (and tests) fill the hooks, so the core
+// depends on no window folder.
+
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QWidget;
+class MeterWindowHost;
+
+// The message box the core shows for an SWR alarm.
+class MessageBoxHost {
+public:
+    virtual ~MessageBoxHost() = default;
+    virtual void setButtonCaption(const QString& caption) = 0;
+    virtual void setMessageText(const QString& text) = 0;
+    // Shows the box modally; returns when it has been closed. Events keep running.
+    virtual void showModal() = 0;
+    // True while a showModal() on this box has not returned.
+    virtual bool isShowingModal() const = 0;
+    virtual void closeBox() = 0;
+};
+
+namespace windows {
+
+// The open meter window, or nullptr. A window registers itself when it is built and
+// unregisters when it is destroyed, so the core never reaches a destroyed window.
+MeterWindowHost* meterWindow();
+void registerMeterWindow(MeterWindowHost* window);
+void unregisterMeterWindow(MeterWindowHost* window);
+
+struct Hooks {
+    // Creates the meter window of the style in use and runs its Open event.
+    std::function<MeterWindowHost*()> createMeterWindow;
+    // The message box of the style in use, created when none is open.
+    std::function<MessageBoxHost*()> messageBox;
+    // The open message box, or nullptr.
+    std::function<MessageBoxHost*()> openMessageBox;
+    // The status label of the open setup window, or nullptr.
+    std::function<QLabel*()> setupStatusLabel;
+    // Shows the About box and the help window of the style in use.
+    std::function<void()> showAbout;
+    std::function<void()> showHelp;
+    // Shows the setup window; `parent` is the window it belongs to, or nullptr.
+    std::function<void(QWidget* parent)> showSetup;
+    std::function<void()> closeSetup;
+};
+
+Hooks& hooks();
+
+} // namespace windows
