@@ -41,6 +41,8 @@ struct Hooks {
     std::function<MessageBoxHost*()> openMessageBox;
     // The status label of the open setup window, or nullptr.
     std::function<QLabel*()> setupStatusLabel;
+    // The open setup window, or nullptr; the restart notice centres on it.
+    std::function<QWidget*()> setupWindow;
     // Shows the About box and the help window of the style in use.
     std::function<void()> showAbout;
     std::function<void()> showHelp;

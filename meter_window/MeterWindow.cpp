@@ -1,17 +1,58 @@
 #include "meter_window/MeterWindow.h"
 
 #include "core/Canvas.h"
+#include "core/EasyPrefs.h"
+#include "core/Ui.h"
 #include "core/Windows.h"
+#include "core/globals.h"
 #include "meter_window/RelaySocket.h"
+#include "platform/EventLoop.h"
+#include "platform/Focus.h"
+#include "platform/MessageBox.h"
 #include "platform/ModeTimer.h"
+#include "platform/SerialPortList.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSerialPort>
+
+using globals::Integer;
+
+namespace {
+
+// Poll periods for the poll settings 0 to 5.
+constexpr int pollPeriods[] = {40, 50, 60, 70, 80, 100};
+
+constexpr int silenceTicks = 80;
+constexpr int probePauseMs = 50;
+// A serial device that went away is looked for again at most this often.
+constexpr int serialRetryMs = 1000;
+// How long closing waits for queued serial output.
+constexpr int closeDrainMs = 500;
+
+QString preferenceKey(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+// Keeps `value` within the screen: below 0 becomes 0, beyond `limit` becomes `limit`.
+int limitToScreen(int value, int limit)
+{
+    if (value < 0)
+        return 0;
+    if (value > limit)
+        return limit;
+    return value;
+}
+
+} // namespace
 
 MeterWindow::MeterWindow(Style style, QWidget* parent)
     : QMainWindow(parent)
@@ -48,6 +89,13 @@ MeterWindow::MeterWindow(Style style, QWidget* parent)
     controls_.PeakTimer = PeakTimer;
     controls_.Serial1 = Serial1;
 
+    if (Serial1)
+        connect(Serial1, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError
+                || error == QSerialPort::WriteError)
+                onSerialError();
+        });
+
     windows::registerMeterWindow(this);
 }
 
@@ -56,48 +104,424 @@ MeterWindow::~MeterWindow()
     windows::unregisterMeterWindow(this);
 }
 
-void MeterWindow::Socket1_Write(const QByteArray&) {}
+void MeterWindow::Socket1_Write(const QByteArray& bytes)
+{
+    if (Socket1)
+        Socket1->Write(bytes);
+}
 
-// Behaviour comes with the meter link; until then the handlers do nothing.
-void MeterWindow::Event_Open() {}
-void MeterWindow::Event_Close() {}
-bool MeterWindow::Event_KeyDown(const QString&) { return false; }
-bool MeterWindow::Event_MouseDown(int, int) { return false; }
-void MeterWindow::RangeButtons_Action(int) {}
-void MeterWindow::myFWDprogress_Paint() {}
-void MeterWindow::myREFprogress_Paint() {}
-void MeterWindow::mySWRprogress_Paint() {}
-void MeterWindow::S1Button_Action() {}
-void MeterWindow::S2Button_Action() {}
-void MeterWindow::Serial1_DataAvailable() {}
-void MeterWindow::Timer1_Action() {}
-void MeterWindow::GroupBox3_Open() {}
-void MeterWindow::DROPbutton_Action() {}
-void MeterWindow::PWRbutton_Action() {}
-void MeterWindow::PEAKbutton_Action() {}
-void MeterWindow::DECAYbutton_Action() {}
-void MeterWindow::LEDbutton_Action() {}
-void MeterWindow::ALARMbutton_Action() {}
-bool MeterWindow::CalDownButton_MouseDown(int, int, bool) { return false; }
-void MeterWindow::CalDownButton_Action() {}
-void MeterWindow::CalUpButton_Action() {}
-bool MeterWindow::CalUpButton_MouseDown(int, int, bool) { return false; }
-void MeterWindow::PWRSbutton_Action() {}
-void MeterWindow::StatusText_Open() {}
-void MeterWindow::PeakTimer_Action() {}
-void MeterWindow::SensorTypeText_Open() {}
-void MeterWindow::SETUPbutton_Action() {}
-void MeterWindow::Socket1_DataAvailable() {}
-void MeterWindow::Socket1_Connected() {}
-void MeterWindow::Socket1_Error(int) {}
-void MeterWindow::decayTimer_Action() {}
-void MeterWindow::ALARMtimer_Action() {}
+// ---- opening and closing ----
+
+void MeterWindow::Event_Open()
+{
+    globals::isFloat = isFloating();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    globals::m_Connected = false;
+
+    if (!isFloating())
+        globals::m_PortCheck = EasyPrefs::GetPrefBoolean(preferenceKey("PortCheck"), false);
+    globals::m_Port = EasyPrefs::GetPrefNumber(preferenceKey("Port"), 0);
+    globals::NetworkIP = EasyPrefs::GetPrefString(preferenceKey("NetIP"), QStringLiteral("127.0.0.1"));
+    globals::NetworkPort = EasyPrefs::GetPrefNumber(preferenceKey("NetPort"), 2001);
+    if (globals::NetworkPort < 1 || globals::NetworkPort > 65535)
+        globals::NetworkPort = 2001; // never wrapped into some other port
+    // Stored rates outside their ranges would make the link-up send range or
+    // calibration commands that nobody asked for.
+    globals::m_DROPcnt = EasyPrefs::GetPrefNumber(preferenceKey("Drop"), 7);
+    if (globals::m_DROPcnt < 7 || globals::m_DROPcnt > 9)
+        globals::m_DROPcnt = 7;
+    globals::m_DECAYcnt = EasyPrefs::GetPrefNumber(preferenceKey("Decay"), 4);
+    if (globals::m_DECAYcnt < 4 || globals::m_DECAYcnt > 6)
+        globals::m_DECAYcnt = 4;
+    globals::m_pollRate = EasyPrefs::GetPrefNumber(preferenceKey("Poll"), 0);
+    if (globals::m_pollRate < 0 || globals::m_pollRate > 5)
+        globals::m_pollRate = 0;
+    globals::m_uH = EasyPrefs::GetPrefBoolean(preferenceKey("uH"), false);
+    globals::m_ShowToolTips = EasyPrefs::GetPrefBoolean(preferenceKey("ShowToolTips"), true);
+    globals::m_HF200text = EasyPrefs::GetPrefString(preferenceKey("HF200"), QStringLiteral("Sensor1 = HF 200W"));
+    globals::m_HF2Ktext = EasyPrefs::GetPrefString(preferenceKey("HF2K"), QStringLiteral("Sensor2 = HF 2KW"));
+    globals::m_VHF200text = EasyPrefs::GetPrefString(preferenceKey("VHF200"), QStringLiteral("Sensor1 = VHF 200W"));
+    globals::m_BarColor = EasyPrefs::GetPrefNumber(preferenceKey("BarColor"), 0);
+    globals::m_PeakHoldText = EasyPrefs::GetPrefBoolean(preferenceKey("PeakHoldText"), true);
+
+    // Back where it was, but on the main screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(int(EasyPrefs::GetPrefNumber(preferenceKey("winLEFT"), x())), y());
+    move(limitToScreen(x(), screen.width() - width()), y());
+    move(x(), int(EasyPrefs::GetPrefNumber(preferenceKey("winTOP"), y())));
+    move(x(), limitToScreen(y(), screen.height() - height()));
+
+    globals::m_aboutTop = EasyPrefs::GetPrefNumber(preferenceKey("aboutTOP"), -1);
+    globals::m_aboutLeft = EasyPrefs::GetPrefNumber(preferenceKey("aboutLEFT"), -1);
+    globals::m_setupTop = EasyPrefs::GetPrefNumber(preferenceKey("setupTOP"), -1);
+    globals::m_setupLeft = EasyPrefs::GetPrefNumber(preferenceKey("setupLEFT"), -1);
+
+    Timer1->setPeriod(pollPeriods[globals::m_pollRate]);
+    Timer1->setMode(platform::ModeTimer::Multiple);
+
+    const QStringList ports = platform::serialPortNames();
+    if (globals::m_Port < 0)
+        globals::m_Port = 0;
+    globals::m_PortCount = ports.size();
+    if (globals::m_Port >= globals::m_PortCount)
+        globals::m_Port = globals::m_PortCount - 1;
+
+    globals::m_uH = false;
+
+    if (!ports.isEmpty()) {
+        if (ports[globals::m_Port] != QLatin1String("modem")) {
+            globals::m_PortNames += ports;
+            if (globals::networkStatus == globals::StandAlone || globals::networkStatus == globals::Server) {
+                if (!openSerialPort()) {
+                    platform::alertAndMessage(QStringLiteral("Error opening serial port"));
+                } else if (globals::networkStatus == globals::Server) {
+                    Socket1->setPort(globals::NetworkPort);
+                    Socket1->Listen();
+                }
+            } else if (globals::networkStatus == globals::Client) {
+                Socket1->setPort(globals::NetworkPort);
+                Socket1->setAddress(globals::NetworkIP);
+                Socket1->Connect();
+            }
+        }
+    } else if (globals::networkStatus == globals::Client) {
+        Socket1->setPort(globals::NetworkPort);
+        Socket1->setAddress(globals::NetworkIP);
+        Socket1->Connect();
+    } else {
+        platform::alertAndMessage(QStringLiteral("System has no serial ports!  No way to communicate with Vexlo!"));
+    }
+
+    if (globals::m_ShowToolTips)
+        globals::SetToolTips(true);
+}
+
+bool MeterWindow::openSerialPort()
+{
+    if (globals::m_Port < 0 || globals::m_Port >= globals::m_PortNames.size())
+        return false;
+    Serial1->setPortName(globals::m_PortNames[globals::m_Port]);
+    if (!Serial1->open(QIODevice::ReadWrite))
+        return false;
+    // Ports without modem lines refuse this; that is no error here.
+    Serial1->setRequestToSend(false);
+    Serial1->clearError();
+    serialLost_ = false;
+    return true;
+}
+
+void MeterWindow::onSerialError()
+{
+    // A device that went away makes the port report errors without end: close it once,
+    // show the link as down and let the probe look for the device again.
+    if (!Serial1->isOpen())
+        return;
+    Serial1->close();
+    serialLost_ = true;
+    serialRetry_.start();
+    globals::m_Connected = false;
+    showLinkLost();
+}
+
+void MeterWindow::showLinkLost()
+{
+    ui::setTextColor(StatusText, ui::statusRed);
+    StatusText->setText(globals::networkStatus == globals::Client ? QStringLiteral("Looking for a Vexlo on network..")
+                                                                  : QStringLiteral("Looking for a Vexlo..."));
+}
+
+void MeterWindow::Event_Close()
+{
+    EasyPrefs::SetPrefNumber(preferenceKey("winLEFT"), x());
+    EasyPrefs::SetPrefNumber(preferenceKey("winTOP"), y());
+    EasyPrefs::SetPrefNumber(preferenceKey("NetStat"), globals::networkStatus);
+    EasyPrefs::SetPrefNumber(preferenceKey("NetPort"), globals::NetworkPort);
+    EasyPrefs::SetPrefString(preferenceKey("NetIP"), globals::NetworkIP);
+    EasyPrefs::SetPrefNumber(preferenceKey("Drop"), globals::m_DROPcnt);
+    EasyPrefs::SetPrefNumber(preferenceKey("Decay"), globals::m_DECAYcnt);
+    EasyPrefs::SetPrefNumber(preferenceKey("Poll"), globals::m_pollRate);
+    EasyPrefs::SetPrefNumber(preferenceKey("Port"), globals::m_Port);
+    EasyPrefs::SetPrefBoolean(preferenceKey("uH"), globals::m_uH);
+    EasyPrefs::SetPrefBoolean(preferenceKey("ShowToolTips"), globals::m_ShowToolTips);
+    EasyPrefs::SetPrefString(preferenceKey("HF200"), globals::m_HF200text);
+    EasyPrefs::SetPrefString(preferenceKey("HF2K"), globals::m_HF2Ktext);
+    EasyPrefs::SetPrefString(preferenceKey("VHF200"), globals::m_VHF200text);
+    EasyPrefs::SetPrefNumber(preferenceKey("BarColor"), globals::m_BarColor);
+    EasyPrefs::SetPrefBoolean(preferenceKey("PeakHoldText"), globals::m_PeakHoldText);
+    EasyPrefs::SetPrefBoolean(preferenceKey("OnTop"), globals::m_isFloat);
+    EasyPrefs::SetPrefNumber(preferenceKey("aboutTOP"), globals::m_aboutTop);
+    EasyPrefs::SetPrefNumber(preferenceKey("aboutLEFT"), globals::m_aboutLeft);
+    EasyPrefs::SetPrefNumber(preferenceKey("setupTOP"), globals::m_setupTop);
+    EasyPrefs::SetPrefNumber(preferenceKey("setupLEFT"), globals::m_setupLeft);
+
+    Socket1->Disconnect();
+    EasyPrefs::WritePrefsFile();
+    Timer1->setMode(platform::ModeTimer::Off);
+    if (Serial1->isOpen()) {
+        const QDeadlineTimer deadline(closeDrainMs);
+        while (Serial1->bytesToWrite() > 0 && !deadline.hasExpired()
+               && Serial1->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
+        }
+        Serial1->close();
+    }
+    Socket1->Close();
+}
 
 void MeterWindow::closeEvent(QCloseEvent* event)
 {
     Event_Close();
     event->accept();
+
+    // From here on nothing may reach this window: a parse still waiting inside the
+    // burst or the alarm box finds no meter window when it resumes.
+    windows::unregisterMeterWindow(this);
+    for (platform::ModeTimer* timer : {Timer1, PeakTimer, decayTimer, ALARMtimer})
+        timer->setMode(platform::ModeTimer::Off);
+    if (windows::hooks().openMessageBox) {
+        if (MessageBoxHost* box = windows::hooks().openMessageBox())
+            box->closeBox();
+    }
 }
+
+// ---- polling and receiving ----
+
+void MeterWindow::Timer1_Action()
+{
+    if (globals::m_TimeOut == silenceTicks) {
+        showLinkLost();
+        globals::m_Connected = false;
+        globals::m_TimeOut = 0;
+    }
+
+    if (!globals::m_initializing && globals::networkStatus != globals::Client) {
+        if (globals::m_Connected) {
+            Integer& cnt = pollCount_[isFloating() ? 1 : 0];
+            cnt += 1;
+            if (cnt == 5) {
+                cnt = 0;
+                globals::Send("I");
+            } else {
+                globals::Send("Z");
+            }
+        } else {
+            if (serialLost_ && serialRetry_.hasExpired(serialRetryMs)) {
+                serialRetry_.start();
+                openSerialPort();
+            }
+            globals::Send(";");
+            platform::sleepCurrentThread(probePauseMs);
+        }
+    } else if (globals::networkStatus == globals::Client && !Socket1->IsConnected()) {
+        Socket1->Connect();
+    }
+
+    globals::m_TimeOut += 1;
+}
+
+void MeterWindow::ALARMtimer_Action()
+{
+    globals::Send("I");
+}
+
+void MeterWindow::Serial1_DataAvailable()
+{
+    if (!Serial1->isOpen())
+        return;
+    const QByteArray bytes = Serial1->readAll();
+    if (bytes.isEmpty())
+        return; // an earlier queued call already drained this data
+    if (globals::networkStatus == globals::Server && Socket1->IsConnected())
+        Socket1->Write(bytes);
+    globals::m_vexlodata += bytes;
+    globals::processvexlodata();
+}
+
+void MeterWindow::Socket1_DataAvailable()
+{
+    const QByteArray bytes = Socket1->ReadAll();
+    if (bytes.isEmpty())
+        return;
+    if (globals::networkStatus == globals::Client) {
+        globals::m_vexlodata += bytes;
+        globals::processvexlodata();
+    } else if (Serial1->isOpen()) {
+        Serial1->write(bytes);
+    }
+}
+
+void MeterWindow::Socket1_Connected()
+{
+    if (globals::networkStatus == globals::Server)
+        globals::m_Connected = false;
+}
+
+void MeterWindow::Socket1_Error(int code)
+{
+    if (globals::networkStatus == globals::Server && code > 0) {
+        Socket1->Close();
+        Socket1->Listen();
+    }
+}
+
+// ---- commands ----
+
+void MeterWindow::RangeButtons_Action(int index)
+{
+    if (globals::m_SetExternal)
+        return;
+    static const char* const hf2k[] = {"1", "1", "2", "3", "0"};
+    static const char* const other[] = {"1", "2", "3", "3", "0"};
+    if (index < 0 || index > 4)
+        return;
+    globals::Send(globals::m_SensorType == QLatin1String("1") ? hf2k[index] : other[index]);
+}
+
+void MeterWindow::S1Button_Action()
+{
+    if (!globals::m_SetExternal)
+        globals::Send("O");
+}
+
+void MeterWindow::S2Button_Action()
+{
+    if (!globals::m_SetExternal)
+        globals::Send("O");
+}
+
+void MeterWindow::DROPbutton_Action()
+{
+    globals::m_DROPcnt += 1;
+    if (globals::m_DROPcnt == 10)
+        globals::m_DROPcnt = 7;
+    globals::Send(QByteArray::number(globals::m_DROPcnt));
+}
+
+void MeterWindow::DECAYbutton_Action()
+{
+    globals::m_DECAYcnt += 1;
+    if (globals::m_DECAYcnt == 7)
+        globals::m_DECAYcnt = 4;
+    globals::Send(QByteArray::number(globals::m_DECAYcnt));
+}
+
+void MeterWindow::PWRbutton_Action() { globals::Send("M"); }
+void MeterWindow::PWRSbutton_Action() { globals::Send("N"); }
+void MeterWindow::PEAKbutton_Action() { globals::Send("P"); }
+void MeterWindow::LEDbutton_Action() { globals::Send("L"); }
+
+void MeterWindow::ALARMbutton_Action()
+{
+    globals::Send(globals::m_Alarm ? "C" : "A");
+}
+
+bool MeterWindow::CalDownButton_MouseDown(int, int, bool contextual)
+{
+    globals::Send(contextual ? "<" : "-");
+    return false;
+}
+
+bool MeterWindow::CalUpButton_MouseDown(int, int, bool contextual)
+{
+    globals::Send(contextual ? ">" : "+");
+    return false;
+}
+
+void MeterWindow::CalDownButton_Action() {}
+void MeterWindow::CalUpButton_Action() {}
+void MeterWindow::GroupBox3_Open() {}
+void MeterWindow::StatusText_Open() {}
+void MeterWindow::SensorTypeText_Open() {}
+
+void MeterWindow::SETUPbutton_Action()
+{
+    if (windows::hooks().showSetup)
+        windows::hooks().showSetup(nullptr);
+}
+
+bool MeterWindow::Event_KeyDown(const QString& key)
+{
+    const QString k = key.toUpper();
+    if (k == QLatin1String("S")) {
+        if (globals::mOpen) {
+            if (windows::hooks().closeSetup)
+                windows::hooks().closeSetup();
+        } else if (windows::hooks().showSetup) {
+            // The document window keeps the setup window as its own; the floating one
+            // shows it plainly.
+            windows::hooks().showSetup(isFloating() ? nullptr : this);
+        }
+    } else if (k == QLatin1String("D")) {
+        globals::m_DROPcnt = globals::m_DROPcnt < 9 ? globals::m_DROPcnt + 1 : 7;
+        globals::Send(QByteArray::number(globals::m_DROPcnt));
+    } else if (k == QLatin1String("P")) {
+        globals::Send("M");
+        globals::Send("N");
+        platform::sleepCurrentThread(25);
+    } else if (k == QLatin1String("E")) {
+        globals::Send("P");
+    } else if (k == QLatin1String("C")) {
+        globals::m_DECAYcnt = globals::m_DECAYcnt < 6 ? globals::m_DECAYcnt + 1 : 4;
+        globals::Send(QByteArray::number(globals::m_DECAYcnt));
+    } else {
+        static const QStringList sentAsTheyAre = {"L", "A", "0", "1", "2", "3", "O", "+", "-"};
+        if (sentAsTheyAre.contains(k))
+            globals::Send(k.toLatin1());
+    }
+    return false;
+}
+
+bool MeterWindow::Event_MouseDown(int, int)
+{
+    if (isFloating())
+        platform::floatingWindowMouseDown(this);
+    return false;
+}
+
+// ---- bars ----
+
+void MeterWindow::myFWDprogress_Paint() { globals::PaintBar(QStringLiteral("FWD")); }
+void MeterWindow::myREFprogress_Paint() { globals::PaintBar(QStringLiteral("REF")); }
+void MeterWindow::mySWRprogress_Paint() { globals::PaintBar(QStringLiteral("SWR")); }
+
+void MeterWindow::PeakTimer_Action()
+{
+    const QString caption = DROPbutton->text();
+    Integer limit = 0;
+    if (caption == QLatin1String("SLOW"))
+        limit = 13;
+    else if (caption == QLatin1String("MED"))
+        limit = 8;
+    else if (caption == QLatin1String("FAST"))
+        limit = 6;
+
+    globals::peakcnt += 1;
+    if (globals::peakcnt >= limit) {
+        globals::peakcnt = 0;
+        globals::m_PeakHoldDisplay = false;
+        globals::m_REFPeakHoldDisplay = false;
+        globals::m_SWRPeakHoldDisplay = false;
+        globals::PaintBar(QStringLiteral("FWD"));
+        globals::PaintBar(QStringLiteral("REF"));
+        globals::PaintBar(QStringLiteral("SWR"));
+    }
+}
+
+void MeterWindow::decayTimer_Action()
+{
+    Integer step = 0;
+    if (globals::m_DECAYcnt == 6)
+        step = 6;
+    else if (globals::m_DECAYcnt == 5)
+        step = 4;
+    else if (globals::m_DECAYcnt == 4)
+        step = 2;
+    if (globals::m_FWDprogress >= 1)
+        globals::m_FWDprogress -= step;
+    if (globals::m_REFprogress >= 1)
+        globals::m_REFprogress -= step;
+}
+
+// ---- window events ----
 
 void MeterWindow::keyPressEvent(QKeyEvent* event)
 {

@@ -1,0 +1,23 @@
+#pragma once
+
+// Small helpers for the control properties the design sets from code.
+
+#include <QColor>
+
+class QLabel;
+class QRadioButton;
+
+namespace ui {
+
+// A label's text colour (its palette's WindowText).
+void setTextColor(QLabel* label, const QColor& color);
+QColor textColor(const QLabel* label);
+
+// Sets a radio button on or off from code. Off works also for the checked button of an
+// exclusive group, which Qt otherwise refuses to uncheck.
+void setRadioValue(QRadioButton* button, bool on);
+
+inline const QColor statusRed{240, 0, 0};
+inline const QColor statusGreen{0, 128, 0};
+
+} // namespace ui
