@@ -2,8 +2,10 @@
 
 #include "core/MeterWindowHost.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
+#include <cstdint>
 
 class QGroupBox;
 class QLabel;
@@ -133,8 +135,19 @@ private:
     void _CreateControls2();
     void _CreateControls3();
 
+    // Opens Serial1 on the chosen port with RTS off; false when it does not open.
+    bool openSerialPort();
+    void onSerialError();
+    void showLinkLost();
+
     const Style style_;
     MeterControls controls_;
+
+    // Polls since the last status request; one count per window class.
+    static inline std::array<std::int64_t, 2> pollCount_{};
+    // The serial device went away: the port is closed and the probe reopens it.
+    bool serialLost_ = false;
+    QElapsedTimer serialRetry_;
 };
 
 class DefaultWindow : public MeterWindow {
