@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// Names of the system's serial ports, in the system's order. Each name can be given to
+// Names of the system's serial ports, in the system's order, followed by the full paths
+// listed in $VEXLO_EXTRA_SERIAL_PORTS (colon-separated). Each name can be given to
 // QSerialPort::setPortName as it is.
 QStringList serialPortNames();
 
