@@ -116,6 +116,18 @@ public:
     platform::ModeTimer* radioDataTimer = nullptr;
     platform::ModeTimer* uHutcTimer = nullptr;
     // DESIGN-ONLY CONTROLS BEGIN (labels and frames that no code reaches at run time)
+    // The numbered labels (StaticText1 to StaticText41: row names, units, scales) are
+    // reached by their objectName only.
+    QLabel* CALtext = nullptr;
+    QLabel* ALARMstate = nullptr;
+    QLabel* LEDstate = nullptr;
+    QLabel* DECAYstate = nullptr;
+    QLabel* PEAKstate = nullptr;
+    QLabel* PWRstate = nullptr;
+    QLabel* DROPstate = nullptr;
+    QLabel* PWRSstate = nullptr;
+    QWidget* PeakMarker = nullptr;
+    QWidget* Canvas2 = nullptr; // document style only
     // DESIGN-ONLY CONTROLS END
 
 protected:
