@@ -1,0 +1,166 @@
+// The SWR alarm: the meter trips it, the window shows the box from inside the parser,
+// and the parser keeps running nested while the box waits.
+
+#include "LinkSession.h"
+
+#include "platform/ModeTimer.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QPushButton* clearButton(QWidget* box)
+{
+    return box ? box->findChild<QPushButton*>(QStringLiteral("MessageButton")) : nullptr;
+}
+
+QString boxText(QWidget* box)
+{
+    auto* label = box ? box->findChild<QLabel*>(QStringLiteral("MessageText")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+// A session whose meter trips its alarm on the first readings after link-up.
+struct AlarmSession : LinkSession {
+    explicit AlarmSession(bool floating = false)
+        : LinkSession({.floating = floating, .silentMeter = true})
+    {
+        meter.model().setPower(100, 25); // SWR 3.0
+        meter.model().setAlarmEnabled(true);
+        meter.model().setAlarmThreshold(2.0);
+        meter.setSilent(false);
+    }
+};
+
+} // namespace
+
+class AlarmTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tripShowsTheBoxAndClearClearsTheMeter_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::newRow("document window") << false;
+        QTest::newRow("floating window") << true;
+    }
+
+    void tripShowsTheBoxAndClearClearsTheMeter()
+    {
+        QFETCH(bool, floating);
+        AlarmSession s(floating);
+        QString title, text, swrAtTrip;
+        bool timer1Stopped = false, alarmTimerRunning = false;
+        QByteArray sentDuringAlarm;
+
+        // Everything below runs inside the box's modal wait.
+        std::unique_ptr<QTimer> clickLater;
+        auto onBox = whenTrue([] { return openMessageBox() != nullptr && openMessageBox()->isVisible(); }, [&] {
+            QWidget* box = openMessageBox();
+            title = box->windowTitle();
+            text = boxText(box);
+            swrAtTrip = s.window->SWRtext->text();
+            timer1Stopped = !s.window->Timer1->isActive();
+            alarmTimerRunning = s.window->ALARMtimer->isActive();
+            s.meter.clearReceived();
+            clickLater = whenTrue([&] { return s.meter.received().count('I') >= 2; }, [&] {
+                sentDuringAlarm = s.meter.received();
+                s.meter.model().setPower(100, 2); // the fault is fixed
+                clearButton(openMessageBox())->click();
+            });
+        });
+
+        QVERIFY(s.meter.waitForReceived("C", 10000)); // returns once the box has closed
+        QCOMPARE(title, QStringLiteral("SWR ALARM!!"));
+        QCOMPARE(text, QStringLiteral("The Vexlo has detected a SWR of ") + swrAtTrip
+                           + QStringLiteral(" !!\n\nClick the 'Clear' button to reset the Vexlo."));
+        QVERIFY(timer1Stopped);
+        QVERIFY(alarmTimerRunning);
+        QCOMPARE(sentDuringAlarm, QByteArray("II")); // no polling: a status request a second
+        QTRY_VERIFY(!globals::m_Alarm);             // the meter answered "C"
+        QVERIFY(s.window->Timer1->isActive());
+        QVERIFY(!s.window->ALARMtimer->isActive());
+        QVERIFY(!s.meter.model().alarmTripped());
+        QVERIFY(!openMessageBox());
+    }
+
+    void aStatusRecordEndsTheAlarmAndClosesTheBox()
+    {
+        AlarmSession s;
+        bool alarmWasUp = false;
+        auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
+            alarmWasUp = globals::m_Alarm;
+            s.meter.setSilent(true);
+            s.meter.sendRaw("I0300011;"); // parsed nested, inside the wait
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(alarmWasUp, 8000);
+        QTRY_VERIFY(!globals::m_Alarm);
+        QTRY_VERIFY(!openMessageBox());
+        QVERIFY(s.window->Timer1->isActive());
+        QVERIFY(!s.window->ALARMtimer->isActive());
+    }
+
+    void aClearedRecordEndsTheAlarmAndLeavesTheBoxOpen()
+    {
+        AlarmSession s;
+        bool boxStillOpen = false;
+        bool alarmEnded = false;
+        bool polling = false;
+        QByteArray sentByButton;
+        std::unique_ptr<QTimer> later;
+        auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
+            s.meter.setSilent(true);
+            s.meter.sendRaw("C;");
+            later = whenTrue([] { return !globals::m_Alarm; }, [&] {
+                alarmEnded = true;
+                polling = s.window->Timer1->isActive() && !s.window->ALARMtimer->isActive();
+                boxStillOpen = openMessageBox() != nullptr;
+                s.meter.clearReceived();
+                clearButton(openMessageBox())->click(); // sends nothing now: no alarm stands
+                sentByButton = s.meter.received();
+            });
+        });
+        QVERIFY(QTest::qWaitFor([&] { return alarmEnded; }, 8000));
+        QVERIFY(boxStillOpen);
+        QVERIFY(polling);
+        QVERIFY(!sentByButton.contains('C'));
+        QTRY_VERIFY(!openMessageBox());
+    }
+
+    void aTripWhileAnEndedAlarmsBoxIsOpenDoesNotWaitTwice()
+    {
+        AlarmSession s;
+        bool versionHandledWhileBoxOpen = false;
+        std::unique_ptr<QTimer> second, third;
+        auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
+            s.meter.setSilent(true);
+            s.meter.sendRaw("C;");
+            second = whenTrue([] { return !globals::m_Alarm; }, [&] {
+                // A new trip, and a record after it in the same data.
+                s.meter.sendRaw("A!;V7.77;");
+                third = whenTrue([&] { return s.window->StatusText->text().endsWith(QLatin1String("v7.77")); }, [&] {
+                    versionHandledWhileBoxOpen = openMessageBox() != nullptr && globals::m_Alarm;
+                    clearButton(openMessageBox())->click();
+                });
+            });
+        });
+        QVERIFY(QTest::qWaitFor([&] { return third && !third->isActive(); }, 8000));
+        QVERIFY(versionHandledWhileBoxOpen);
+        QTRY_VERIFY(!openMessageBox());
+        QVERIFY(s.meter.waitForReceived("C"));
+    }
+
+    void closingTheWindowDuringTheAlarmIsSafe()
+    {
+        auto s = std::make_unique<AlarmSession>();
+        QPointer<MeterWindow> window = s->window;
+        auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] { window->close(); });
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
+        QTRY_VERIFY(!openMessageBox());
+        QVERIFY(!windows::meterWindow());
+        s.reset();
+    }
+};
+
+QTEST_MAIN(AlarmTest)
+#include "test_alarm.moc"
