@@ -1,7 +1,61 @@
 #include "info_windows/InfoWindows.h"
 
+#include "core/Windows.h"
+#include "core/globals.h"
+#include "info_windows/AboutWin.h"
+#include "info_windows/HelpWin.h"
+#include "info_windows/MessageWin.h"
+
 namespace info_windows {
 
-void install() {}
+namespace {
+
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+MessageBoxHost* messageBox()
+{
+    if (globals::isFloat)
+        return MessageWinFloat::instance();
+    return MessageWin::instance();
+}
+
+MessageBoxHost* openMessageBox()
+{
+    if (globals::isFloat)
+        return MessageWinFloat::openInstance();
+    return MessageWin::openInstance();
+}
+
+} // namespace
+
+void showAbout()
+{
+    if (globals::isFloat)
+        bringToFront(AboutWinFloat::instance());
+    else
+        bringToFront(AboutWin::instance());
+}
+
+void showHelp()
+{
+    if (globals::isFloat)
+        bringToFront(HelpWinFloat::instance());
+    else
+        bringToFront(HelpWin::instance());
+}
+
+void install()
+{
+    windows::Hooks& hooks = windows::hooks();
+    hooks.showAbout = &showAbout;
+    hooks.showHelp = &showHelp;
+    hooks.messageBox = &messageBox;
+    hooks.openMessageBox = &openMessageBox;
+}
 
 } // namespace info_windows

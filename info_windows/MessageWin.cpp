@@ -1,0 +1,207 @@
+#include "info_windows/MessageWin.h"
+
+#include "core/MeterWindowHost.h"
+#include "core/globals.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+using info_windows::Style;
+
+namespace {
+
+constexpr int designWidth = 290;
+constexpr int designHeight = 101;
+constexpr int alarmWidth = 340;
+constexpr int alarmHeight = 121;
+constexpr int labelHeight = 52;
+
+const QString noticeText = QStringLiteral(
+    "You must close and restart the program before \"Always on top\" setting will take effect!");
+
+// A canvas that leaves its painting to a handler.
+class PaintArea : public QWidget {
+public:
+    PaintArea(QWidget* parent, std::function<void(QPainter&)> paint)
+        : QWidget(parent)
+        , paint_(std::move(paint))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter g(this);
+        paint_(g);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
+} // namespace
+
+MessageWindow::MessageWindow(Style style)
+    : QWidget(nullptr, info_windows::windowFlags(style, false, Qt::Dialog))
+    , style_(style)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(designWidth, designHeight);
+    setWindowTitle(QStringLiteral("Restart Required"));
+
+    Canvas1 = new PaintArea(this, [this](QPainter& g) { Canvas1_Paint(g); });
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    // The floating twin's icon sits 8 higher.
+    Canvas1->setGeometry(20, style == Style::Floating ? 16 : 24, 32, 32);
+    Canvas1->setFocusPolicy(Qt::NoFocus);
+
+    MessageText = new QLabel(noticeText, this);
+    MessageText->setObjectName(QStringLiteral("MessageText"));
+    MessageText->setGeometry(64, 14, 206, labelHeight);
+    MessageText->setTextFormat(Qt::PlainText);
+    MessageText->setWordWrap(true);
+    MessageText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MessageText->setTextInteractionFlags(Qt::NoTextInteraction);
+    MessageText->setAutoFillBackground(true);
+    info_windows::setFont(MessageText, 12, true);
+    info_windows::setTextColour(MessageText, QColor(0, 0, 0));
+
+    MessageButton = new QPushButton(QStringLiteral("Ok"), this);
+    MessageButton->setObjectName(QStringLiteral("MessageButton"));
+    MessageButton->setGeometry(120, 68, 50, 20);
+    MessageButton->setAutoDefault(false);
+    MessageButton->setDefault(false);
+    connect(MessageButton, &QPushButton::clicked, this, [this] { MessageButton_Action(); });
+}
+
+MessageWindow::~MessageWindow()
+{
+    // A box destroyed during its modal wait still ends the wait.
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+void MessageWindow::setButtonCaption(const QString& caption)
+{
+    MessageButton->setText(caption);
+}
+
+void MessageWindow::setMessageText(const QString& text)
+{
+    // Any line end the caller uses breaks the line.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(u'\r', u'\n');
+    MessageText->setText(lines);
+    fitText();
+}
+
+void MessageWindow::fitText()
+{
+    // The layout was made for a narrower system font: where the text needs more lines
+    // than the label holds, the label and the box grow downwards and the button keeps
+    // its place above the bottom edge. A shorter text gives the form's own size back.
+    const int extra = std::max(0, MessageText->heightForWidth(MessageText->width()) - labelHeight);
+    MessageText->resize(MessageText->width(), labelHeight + extra);
+    setFixedSize(width(), formHeight_ + extra);
+    MessageButton->move(MessageButton->x(), formButtonTop_ + extra);
+}
+
+void MessageWindow::showModal()
+{
+    // A closed box is on its way out, and a box already waiting keeps its one wait:
+    // each wait ends when the box closes, so a second one could only end with it too.
+    if (closed_ || modalLoop_)
+        return;
+    QPointer<MessageWindow> self(this);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    raise();
+    activateWindow();
+    if (self && !closed_)
+        loop.exec(QEventLoop::DialogExec);
+    if (self)
+        modalLoop_ = nullptr;
+}
+
+void MessageWindow::closeBox()
+{
+    if (!closed_)
+        close();
+}
+
+void MessageWindow::closeEvent(QCloseEvent* event)
+{
+    closed_ = true;
+    if (modalLoop_)
+        modalLoop_->quit();
+    event->accept();
+}
+
+void MessageWindow::Canvas1_Paint(QPainter& g)
+{
+    const QIcon caution = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
+    g.drawPixmap(1, 1, caution.pixmap(32, 32));
+}
+
+void MessageWindow::MessageButton_Action()
+{
+    QPointer<MessageWindow> self(this);
+    if (globals::m_Alarm)
+        globals::Send("C");
+    if (self)
+        closeBox();
+}
+
+void MessageWindow::Event_Open()
+{
+    if (globals::mOpen) {
+        fitText();
+        QWidget* setup = windows::hooks().setupWindow ? windows::hooks().setupWindow() : nullptr;
+        centreOn(setup);
+        return;
+    }
+    setFixedSize(alarmWidth, alarmHeight);
+    formHeight_ = alarmHeight;
+    setWindowTitle(QStringLiteral("SWR ALARM!!"));
+    MeterWindowHost* meter = windows::meterWindow();
+    centreOn(meter ? meter->window() : nullptr);
+    // The button stays centred and 13 above the bottom edge; the text gets the new width.
+    MessageButton->move(MessageButton->x() + 25, MessageButton->y() + 20);
+    formButtonTop_ = MessageButton->y();
+    MessageText->resize(MessageText->width() + 40, MessageText->height());
+    fitText();
+}
+
+void MessageWindow::centreOn(QWidget* parent)
+{
+    if (!parent) {
+        move(info_windows::firstPlacement(size()));
+        return;
+    }
+    parent = parent->window();
+    move(info_windows::centredCoordinate(parent->x(), parent->width(), width()),
+         info_windows::centredCoordinate(parent->y(), parent->height(), height()));
+}
+
+MessageWin::MessageWin()
+    : MessageWindow(Style::Document)
+{
+    setObjectName(QStringLiteral("MessageWin"));
+}
+
+MessageWinFloat::MessageWinFloat()
+    : MessageWindow(Style::Floating)
+{
+    setObjectName(QStringLiteral("MessageWinFloat"));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// Helpers shared by the information windows: placement, fonts and colours, and the
+// mouse-press handling of the floating twins.
+
+#include <QColor>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <functional>
+
+class QWidget;
+
+namespace info_windows {
+
+enum class Style { Document, Floating };
+
+// One coordinate of a window centred on another: parentPos + parentSize / 2 - ownSize / 2,
+// worked in double and truncated toward zero (so -34.5 gives -34, not -35). Saturates at
+// the limits of int instead of overflowing.
+int centredCoordinate(int parentPos, int parentSize, int ownSize);
+
+// Where a window of `size` goes when nothing places it: centred on the primary screen's
+// available area.
+QPoint firstPlacement(const QSize& size);
+
+// Window flags of a fixed-size window of the style: title and close button, a minimise
+// button when asked; the floating style stays on top of other windows.
+Qt::WindowFlags windowFlags(Style style, bool minimiseButton, Qt::WindowType kind = Qt::Window);
+
+// Font sizes of the layout are points of a 72-dpi screen, that is pixels.
+void setFont(QWidget* widget, int pixelSize, bool bold);
+void setBold(QWidget* widget, bool bold);
+void setTextColour(QWidget* widget, const QColor& colour);
+
+// Places `child` at window coordinates `x`, `y` although its parent may be a group box.
+void placeAt(QWidget* child, QWidget* window, int x, int y, int width, int height);
+
+// Calls `onPress` for every mouse press in `window` or any of its controls, before the
+// control handles the press as usual (the press is never consumed).
+class MousePressWatcher : public QObject {
+public:
+    MousePressWatcher(QWidget* window, std::function<void(QPoint)> onPress);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    std::function<void(QPoint)> onPress_;
+};
+
+// The single-instance accessors of a window class: `instance()` returns the open window
+// and creates one (running its open steps) when none is open. A window counts as gone
+// from its close on, although Qt destroys it a little later.
+template <typename Window>
+class OneWindow {
+public:
+    static Window* openInstance() { return (window_ && !window_->isClosed()) ? window_.data() : nullptr; }
+    static Window* instance()
+    {
+        if (Window* open = openInstance())
+            return open;
+        auto* created = new Window;
+        window_ = created;
+        created->open();
+        return created;
+    }
+
+private:
+    static inline QPointer<Window> window_;
+};
+
+} // namespace info_windows

@@ -1,0 +1,393 @@
+// The message box: its two forms, its button and its modal wait.
+
+#include "InfoWindowsFixture.h"
+
+#include "core/Windows.h"
+#include "core/globals.h"
+#include "info_windows/MessageWin.h"
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString noticeText = QStringLiteral(
+    "You must close and restart the program before \"Always on top\" setting will take effect!");
+
+constexpr int ownHeight = std::numeric_limits<int>::min();
+
+MessageWindow* asWindow(MessageBoxHost* box)
+{
+    return dynamic_cast<MessageWindow*>(box);
+}
+
+QRect rectOf(QWidget* box, const char* name)
+{
+    return box->findChild<QWidget*>(QLatin1String(name))->geometry();
+}
+
+// Ends a wait that would otherwise hang the run, and says so.
+struct Watchdog {
+    QTimer timer;
+    bool fired = false;
+    explicit Watchdog(QWidget* box)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this, box = QPointer<QWidget>(box)] {
+            fired = true;
+            delete box.data();
+        });
+        timer.start(5000);
+    }
+};
+
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { fixture::reset(); }
+    void cleanupTestCase() { fixture::reset(); }
+
+    void centring_data();
+    void centring();
+    void forms_data();
+    void forms();
+    void oneBoxAtATime();
+    void button_data();
+    void button();
+    void modalWaitEndsWhenClosedFromInside_data();
+    void modalWaitEndsWhenClosedFromInside();
+    void modalWaitSeesSocketData();
+    void alarmOnTopOfNoticeReusesTheBox();
+};
+
+void TestMessageBox::centring_data()
+{
+    QTest::addColumn<int>("parentPos");
+    QTest::addColumn<int>("parentSize");
+    QTest::addColumn<int>("ownSize");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("setup left") << 100 << 522 << 290 << 216;
+    QTest::newRow("setup top, .5 dropped") << 50 << 310 << 101 << 154;
+    QTest::newRow("meter left") << 100 << 471 << 340 << 165;
+    QTest::newRow("meter top") << 50 << 270 << 121 << 124;
+    QTest::newRow("negative truncates toward zero") << -100 << 471 << 340 << -34;
+    QTest::newRow("saturates high") << std::numeric_limits<int>::max() << 1000 << 0 << std::numeric_limits<int>::max();
+    QTest::newRow("saturates low") << std::numeric_limits<int>::min() << 0 << 1000 << std::numeric_limits<int>::min();
+}
+
+void TestMessageBox::centring()
+{
+    QFETCH(int, parentPos);
+    QFETCH(int, parentSize);
+    QFETCH(int, ownSize);
+    QFETCH(int, expected);
+    QCOMPARE(info_windows::centredCoordinate(parentPos, parentSize, ownSize), expected);
+}
+
+void TestMessageBox::forms_data()
+{
+    QTest::addColumn<bool>("floating");
+    QTest::addColumn<bool>("setupOpen");
+    QTest::addColumn<QPoint>("parentAt");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top"); // ownHeight: centred by the box's own height
+    QTest::addColumn<QRect>("text");
+    QTest::addColumn<QRect>("button");
+    const QRect noticeLabel(64, 14, 206, 52), noticeButton(120, 68, 50, 20);
+    const QRect alarmLabel(64, 14, 246, 52), alarmButton(145, 88, 50, 20);
+    for (bool floating : {false, true}) {
+        const char* style = floating ? "floating" : "normal";
+        QTest::addRow("%s notice", style) << floating << true << QPoint(100, 50) << QSize(290, 101)
+                                          << "Restart Required" << 216 << ownHeight << noticeLabel << noticeButton;
+        QTest::addRow("%s alarm", style) << floating << false << QPoint(100, 50) << QSize(340, 121) << "SWR ALARM!!"
+                                         << 165 << 124 << alarmLabel << alarmButton;
+        QTest::addRow("%s alarm, meter left of the screen", style)
+            << floating << false << QPoint(-100, -200) << QSize(340, 121) << "SWR ALARM!!" << -34 << -125
+            << alarmLabel << alarmButton;
+    }
+}
+
+void TestMessageBox::forms()
+{
+    QFETCH(bool, floating);
+    QFETCH(bool, setupOpen);
+    QFETCH(QPoint, parentAt);
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(QRect, text);
+    QFETCH(QRect, button);
+
+    globals::isFloat = floating;
+    globals::mOpen = setupOpen;
+    FakeMeterWindow meter;
+    QWidget setup;
+    setup.resize(522, 310);
+    (setupOpen ? static_cast<QWidget&>(setup) : static_cast<QWidget&>(meter)).move(parentAt);
+    windows::hooks().setupWindow = [&setup] { return &setup; };
+
+    MessageWindow* box = asWindow(windows::hooks().messageBox());
+    QVERIFY(box);
+    QCOMPARE(box->objectName(), floating ? QStringLiteral("MessageWinFloat") : QStringLiteral("MessageWin"));
+    QCOMPARE(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), floating);
+    QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->MessageButton->text(), QStringLiteral("Ok"));
+    QCOMPARE(box->MessageText->text(), noticeText);
+    QCOMPARE(box->MessageText->textFormat(), Qt::PlainText);
+    QVERIFY(box->MessageText->font().bold());
+    QCOMPARE(box->MessageText->font().pixelSize(), 12);
+    QCOMPARE(rectOf(box, "Canvas1"), QRect(20, floating ? 16 : 24, 32, 32));
+    QCOMPARE(windows::hooks().openMessageBox(), static_cast<MessageBoxHost*>(box));
+    if (!setupOpen) {
+        // As the parser fills the alarm: markup stays text, any line end breaks the line.
+        box->setButtonCaption(QStringLiteral("Clear"));
+        box->setMessageText(QStringLiteral("The Vexlo has detected a SWR of <b>3.52:1</b> !!\r\rClick the 'Clear' "
+                                           "button to reset the Vexlo."));
+        QCOMPARE(box->MessageText->text(),
+                 QStringLiteral("The Vexlo has detected a SWR of <b>3.52:1</b> !!\n\nClick the 'Clear' button to "
+                                "reset the Vexlo."));
+    }
+
+    // The designed form; where this system's font needs more lines than the label
+    // holds, the label, the box and the button's top grow by the same amount.
+    const int extra = box->MessageText->height() - text.height();
+    QVERIFY(extra >= 0);
+    QVERIFY(box->MessageText->heightForWidth(box->MessageText->width()) <= box->MessageText->height());
+    QCOMPARE(box->size(), QSize(size.width(), size.height() + extra));
+    QCOMPARE(box->minimumSize(), box->maximumSize());
+    QCOMPARE(rectOf(box, "MessageText"), text.adjusted(0, 0, 0, extra));
+    QCOMPARE(rectOf(box, "MessageButton"), button.translated(0, extra));
+    // The button is centred and 13 above the bottom edge in either form.
+    QCOMPARE(button.x() * 2 + button.width(), size.width());
+    QCOMPARE(box->height() - rectOf(box, "MessageButton").bottom() - 1, 13);
+    QCOMPARE(box->pos(), QPoint(left, top != ownHeight ? top : info_windows::centredCoordinate(50, 310, box->height())));
+
+    // A short text gives the form its own size back.
+    box->setMessageText(QStringLiteral("SWR 3.0:1"));
+    QCOMPARE(box->size(), size);
+    QCOMPARE(rectOf(box, "MessageButton"), button);
+    QCOMPARE(rectOf(box, "MessageText"), text);
+
+    box->setMessageText(setupOpen ? noticeText
+                                  : QStringLiteral("The Vexlo has detected a SWR of 3.52:1 !!\n\nClick the 'Clear' "
+                                                   "button to reset the Vexlo."));
+    box->show();
+    fixture::saveArtefact(box, QStringLiteral("%1-%2").arg(box->objectName(), setupOpen ? "notice" : "alarm"));
+    box->closeBox();
+}
+
+void TestMessageBox::oneBoxAtATime()
+{
+    // Without a window to centre on, the box still gets a place of its own.
+    MessageBoxHost* box = windows::hooks().messageBox();
+    QPointer<MessageWindow> window = asWindow(box);
+    QCOMPARE(window->pos(), info_windows::firstPlacement(window->size()));
+    QCOMPARE(windows::hooks().messageBox(), box);
+    QCOMPARE(windows::hooks().openMessageBox(), box);
+
+    // A box closed before it was ever shown (a status record after the user closed the
+    // alarm) is gone at once, and the next reference makes a new one.
+    box->closeBox();
+    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QTRY_VERIFY(!window);
+    MessageBoxHost* next = windows::hooks().messageBox();
+    QVERIFY(next);
+    QCOMPARE(asWindow(next)->MessageButton->text(), QStringLiteral("Ok"));
+    next->closeBox();
+}
+
+void TestMessageBox::button_data()
+{
+    QTest::addColumn<bool>("alarm");
+    QTest::addColumn<bool>("floating");
+    QTest::newRow("alarm standing, normal") << true << false;
+    QTest::newRow("alarm standing, floating") << true << true;
+    QTest::newRow("no alarm") << false << false;
+}
+
+void TestMessageBox::button()
+{
+    QFETCH(bool, alarm);
+    QFETCH(bool, floating);
+    globals::isFloat = floating;
+    FakeMeterWindow meter;
+    if (alarm && !fixture::commandPathWorks(meter))
+        QSKIP("globals::Send does not reach the meter window's link yet");
+    globals::networkStatus = globals::Client;
+    globals::m_Alarm = alarm;
+
+    MessageBoxHost* box = windows::hooks().messageBox();
+    QPointer<MessageWindow> window = asWindow(box);
+    box->setButtonCaption(QStringLiteral("Clear"));
+    QTimer::singleShot(0, window, [&] {
+        QVERIFY(box->isShowingModal());
+        QTest::mouseClick(window->MessageButton, Qt::LeftButton);
+    });
+    Watchdog watchdog(window);
+    box->showModal();
+    QVERIFY(!watchdog.fired);
+    QCOMPARE(meter.written, alarm ? QByteArray("C") : QByteArray());
+    QCOMPARE(globals::m_Alarm, alarm); // the box never ends the alarm itself
+    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QTRY_VERIFY(!window);
+
+    // The next box starts from the designed values again.
+    globals::m_Alarm = false;
+    globals::mOpen = true;
+    auto* notice = asWindow(windows::hooks().messageBox());
+    QCOMPARE(notice->MessageButton->text(), QStringLiteral("Ok"));
+    QCOMPARE(notice->MessageText->text(), noticeText);
+    QCOMPARE(notice->windowTitle(), QStringLiteral("Restart Required"));
+}
+
+void TestMessageBox::modalWaitEndsWhenClosedFromInside_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closeBox") << "closeBox";
+    QTest::newRow("close control") << "close control";
+    QTest::newRow("box destroyed") << "destroyed";
+    QTest::newRow("nested showModal, then closeBox") << "nested";
+}
+
+void TestMessageBox::modalWaitEndsWhenClosedFromInside()
+{
+    QFETCH(QString, how);
+    FakeMeterWindow meter;
+    globals::networkStatus = globals::Client;
+    globals::m_Alarm = true;
+
+    MessageBoxHost* box = windows::hooks().messageBox();
+    QPointer<MessageWindow> window = asWindow(box);
+    int ticks = 0;
+    bool waiting = false;
+    bool nestedReturned = false;
+    // A repeating timer stands for the alarm timer: it keeps firing during the wait,
+    // and code it runs ends the wait.
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks < 3)
+            return;
+        timer.stop();
+        waiting = box->isShowingModal();
+        if (how == QLatin1String("closeBox")) {
+            box->closeBox();
+        } else if (how == QLatin1String("close control")) {
+            window->close();
+        } else if (how == QLatin1String("destroyed")) {
+            delete window.data();
+        } else {
+            box->showModal(); // must not wait a second time
+            nestedReturned = true;
+            box->closeBox();
+        }
+    });
+    timer.start();
+    Watchdog watchdog(window);
+    box->showModal();
+
+    QVERIFY(!watchdog.fired);
+    QCOMPARE(ticks, 3);
+    QVERIFY(waiting);
+    QCOMPARE(nestedReturned, how == QLatin1String("nested"));
+    QVERIFY(meter.written.isEmpty()); // no way of closing but the button sends "C"
+    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QTRY_VERIFY(!window);
+    QVERIFY(globals::m_Alarm);
+}
+
+void TestMessageBox::modalWaitSeesSocketData()
+{
+    // The meter's status record arrives over a real socket during the wait and the
+    // handler, running nested, closes the box as the parser does.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(server.waitForNewConnection(3000));
+    QTcpSocket* link = server.nextPendingConnection();
+    QVERIFY(peer.waitForConnected(3000));
+
+    QByteArray received;
+    QObject::connect(link, &QTcpSocket::readyRead, link, [&] {
+        received += link->readAll();
+        if (received.contains(';'))
+            if (MessageBoxHost* open = windows::hooks().openMessageBox())
+                open->closeBox();
+    }, Qt::QueuedConnection);
+
+    MessageBoxHost* box = windows::hooks().messageBox();
+    QPointer<MessageWindow> window = asWindow(box);
+    QTimer::singleShot(20, &peer, [&] { peer.write("I0310011;"); });
+    Watchdog watchdog(window);
+    box->showModal();
+    QVERIFY(!watchdog.fired);
+    QCOMPARE(received, QByteArray("I0310011;"));
+    QTRY_VERIFY(!window);
+}
+
+void TestMessageBox::alarmOnTopOfNoticeReusesTheBox()
+{
+    // The restart notice is up (shown modally by Apply) when an alarm trips: the parser
+    // gets the same box, fills it and shows it again without a second wait.
+    FakeMeterWindow meter;
+    meter.move(300, 300);
+    QWidget setup;
+    setup.setGeometry(100, 50, 522, 310);
+    windows::hooks().setupWindow = [&setup] { return &setup; };
+    globals::mOpen = true;
+
+    MessageBoxHost* notice = windows::hooks().messageBox();
+    QPointer<MessageWindow> window = asWindow(notice);
+    bool parserWent = false;
+    QTimer::singleShot(10, [&] {
+        globals::m_Alarm = true;
+        MessageBoxHost* box = windows::hooks().messageBox();
+        QCOMPARE(box, notice);
+        box->setButtonCaption(QStringLiteral("Clear"));
+        box->setMessageText(QStringLiteral("alarm"));
+        box->showModal();
+        parserWent = true;
+    });
+    QSize sizeMeanwhile;
+    QString titleMeanwhile, captionMeanwhile;
+    QPoint placeMeanwhile;
+    QTimer::singleShot(40, [&] {
+        sizeMeanwhile = window->size();
+        titleMeanwhile = window->windowTitle();
+        captionMeanwhile = window->MessageButton->text();
+        placeMeanwhile = window->pos();
+        window->closeBox();
+    });
+    Watchdog watchdog(window);
+    notice->showModal();
+    QVERIFY(!watchdog.fired);
+    QVERIFY(parserWent);
+    // Still the notice's form and place, with the alarm's caption.
+    QCOMPARE(sizeMeanwhile.width(), 290);
+    QVERIFY(sizeMeanwhile.height() >= 101);
+    QCOMPARE(titleMeanwhile, QStringLiteral("Restart Required"));
+    QCOMPARE(captionMeanwhile, QStringLiteral("Clear"));
+    QCOMPARE(placeMeanwhile.x(), 216);
+    QVERIFY(placeMeanwhile.y() <= 154); // centred on the setup window; a taller box sits higher
+    QTRY_VERIFY(!window);
+}
+
+int runMessageBoxTests(int argc, char** argv)
+{
+    TestMessageBox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_message_box.moc"
