@@ -36,6 +36,9 @@ constexpr int probePauseMs = 50;
 constexpr int serialRetryMs = 1000;
 // How long closing waits for queued serial output.
 constexpr int closeDrainMs = 500;
+// A SERVER's client may have at most this much waiting for the meter; a client sends
+// one-character commands, so anything beyond is a flood and is dropped.
+constexpr qint64 maxRelayedToMeter = 4096;
 
 QString preferenceKey(const char* key)
 {
@@ -95,6 +98,11 @@ MeterWindow::MeterWindow(Style style, QWidget* parent)
                 || error == QSerialPort::WriteError)
                 onSerialError();
         });
+
+    connect(Socket1, &RelaySocket::ListenFailed, this, [this](const QString& reason) {
+        platform::alertAndMessage(QStringLiteral("Unable to listen on network port ")
+                                  + QString::number(Socket1->port()) + QStringLiteral(": ") + reason);
+    });
 
     windows::registerMeterWindow(this);
 }
@@ -321,6 +329,10 @@ void MeterWindow::Timer1_Action()
 void MeterWindow::ALARMtimer_Action()
 {
     globals::Send("I");
+    // The alarm stops the poll timer, which is what reconnects a CLIENT: a connection
+    // lost during an alarm is made again from here.
+    if (globals::networkStatus == globals::Client && !Socket1->IsConnected())
+        Socket1->Connect();
 }
 
 void MeterWindow::Serial1_DataAvailable()
@@ -344,7 +356,7 @@ void MeterWindow::Socket1_DataAvailable()
     if (globals::networkStatus == globals::Client) {
         globals::m_vexlodata += bytes;
         globals::processvexlodata();
-    } else if (Serial1->isOpen()) {
+    } else if (Serial1->isOpen() && Serial1->bytesToWrite() + bytes.size() <= maxRelayedToMeter) {
         Serial1->write(bytes);
     }
 }

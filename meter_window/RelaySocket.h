@@ -1,17 +1,30 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QTcpServer;
 class QTcpSocket;
 
-// The meter window's TCP link. A SERVER listens and then carries the one accepted
-// connection; a CLIENT connects to its server. Raw bytes both ways, no framing.
+// The meter window's TCP link. A SERVER listens on all interfaces and then carries one
+// accepted connection (it stops listening meanwhile, so a second client is refused); a
+// CLIENT connects to its server. Raw bytes both ways, no framing.
 class RelaySocket : public QObject {
     Q_OBJECT
 public:
+    // Error codes: 100 plus Qt's socket error, so every error is above 0.
+    static constexpr int errorBase = 100;
+    // Bytes a peer may leave waiting to be sent before more are dropped.
+    static constexpr qint64 maxPendingWrite = 64 * 1024;
+    // A server that cannot listen tries again this often; a client that cannot connect
+    // starts a new attempt at most this often.
+    static constexpr int listenRetryMs = 5000;
+    static constexpr int connectRetryMs = 1000;
+
     explicit RelaySocket(QObject* parent = nullptr);
     ~RelaySocket() override;
 
@@ -20,26 +33,46 @@ public:
     void setAddress(const QString& address);
     QString address() const { return address_; }
 
+    // SERVER: listen for one client on `port()`.
     void Listen();
+    // CLIENT: connect to `address()`:`port()`, unless a connection is made or under way.
     void Connect();
+    // Ends the connection (gracefully).
     void Disconnect();
+    // Ends the connection and stops listening.
     void Close();
 
     bool IsConnected() const;
+    bool IsListening() const;
     QByteArray ReadAll();
-    // Writes to the connected peer; dropped when there is none.
+    // Writes to the connected peer; dropped when there is none or when the peer is not
+    // taking what it was sent.
     void Write(const QByteArray& bytes);
+    qint64 BytesToWrite() const;
     int LastErrorCode() const { return lastError_; }
+    // The port the server listens on (useful when port() is 0).
+    quint16 listeningPort() const;
 
 signals:
     void DataAvailable();
     void Connected();
     void Error(int code);
+    // The server could not listen; emitted once until listening works again.
+    void ListenFailed(const QString& reason);
 
 private:
+    void acceptPending();
+    void adopt(QTcpSocket* socket);
+    void dropConnection();
+    void reportError(int qtError);
+
     qint64 port_ = 0;
     QString address_;
     int lastError_ = 0;
     QTcpServer* server_ = nullptr;
-    QTcpSocket* socket_ = nullptr;
+    QPointer<QTcpSocket> socket_;
+    bool errorReported_ = false;
+    bool listenFailing_ = false;
+    QTimer listenRetry_;
+    QElapsedTimer lastConnectAttempt_;
 };

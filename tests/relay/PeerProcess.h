@@ -1,0 +1,152 @@
+#pragma once
+
+// Runs vexlo_peer, a second copy of the application, in its own process with its own
+// preferences folder, and talks to it line by line.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+// A TCP port nothing listens on right now.
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::Any, 0);
+    return probe.serverPort();
+}
+
+class PeerProcess {
+public:
+    // `prefs`: the preferences file, name and value lines; `ports`: serial ports offered.
+    bool start(const QByteArray& prefs, const QStringList& ports = {})
+    {
+        if (!config_.isValid())
+            return false;
+        QFile file(config_.filePath(QStringLiteral("VexloPrefs")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(prefs);
+        file.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.setReadChannel(QProcess::StandardOutput);
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { collect(); });
+        QStringList args;
+        for (const QString& port : ports)
+            args << QStringLiteral("--port") << port;
+        process_.start(QStringLiteral(VEXLO_PEER_PATH), args);
+        return process_.waitForStarted(5000) && waitForLine(QStringLiteral("READY"), 10000);
+    }
+
+    ~PeerProcess() { stop(); }
+
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.write("quit\n");
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+
+    // Ends the process at once, as a crash or a pulled plug would.
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+
+    qint64 pid() const { return process_.processId(); }
+
+    // Sends a command and returns its answer line (empty on time-out).
+    QString request(const QString& command, int timeoutMs = 3000)
+    {
+        answers_.clear();
+        process_.write(command.toUtf8() + '\n');
+        QTest::qWaitFor([this] { return !answers_.isEmpty(); }, timeoutMs);
+        return answers_.isEmpty() ? QString() : answers_.takeFirst();
+    }
+
+    // One field of the "state" answer ("connected", "alarm", "box", "client", ...).
+    QString state(const QString& field)
+    {
+        const QStringList parts = request(QStringLiteral("state")).split(u' ');
+        for (const QString& part : parts) {
+            if (part.startsWith(field + u'='))
+                return part.mid(field.size() + 1);
+        }
+        return {};
+    }
+
+    bool waitForState(const QString& field, const QString& value, int timeoutMs = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (state(field) == value)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    QStringList messages() const { return messages_; }
+
+    // CPU seconds the process has used, from /proc.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+
+    // Resident memory in kB, from /proc.
+    qint64 residentKb() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+
+private:
+    void collect()
+    {
+        while (process_.canReadLine()) {
+            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("MESSAGE ")))
+                messages_ << line.mid(8);
+            else
+                answers_ << line;
+        }
+    }
+
+    bool waitForLine(const QString& line, int timeoutMs)
+    {
+        return QTest::qWaitFor([&] { return answers_.contains(line); }, timeoutMs) && (answers_.removeAll(line), true);
+    }
+
+    QTemporaryDir config_;
+    QProcess process_;
+    QStringList answers_;
+    QStringList messages_;
+};

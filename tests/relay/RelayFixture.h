@@ -1,0 +1,51 @@
+#pragma once
+
+// A SERVER copy in its own process with the fake meter behind it, and a CLIENT copy in
+// this process connected to it on 127.0.0.1.
+
+#include "LinkSession.h"
+#include "PeerProcess.h"
+
+#include "platform/ModeTimer.h"
+
+#include <QLabel>
+
+inline QByteArray serverPrefs(quint16 port)
+{
+    return "NetStat\n2\nNetPort\n" + QByteArray::number(port) + "\n";
+}
+
+inline QByteArray clientPrefs(quint16 port)
+{
+    return "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n" + QByteArray::number(port) + "\n";
+}
+
+struct Relay {
+    quint16 port = freePort();
+    PtyMeter meter;
+    std::unique_ptr<PeerProcess> server = std::make_unique<PeerProcess>();
+    std::unique_ptr<LinkSession> client;
+
+    // Starts the meter and the SERVER, and waits for the SERVER's own link-up.
+    bool startServer()
+    {
+        if (!meter.isPlugged() && !meter.open())
+            return false;
+        return server->start(serverPrefs(port), {meter.portPath()}) && meter.waitForReceived("VVVPPMMNN", 8000);
+    }
+
+    // A new SERVER process on the same port and meter, after the old one has gone.
+    bool restartServer()
+    {
+        server = std::make_unique<PeerProcess>();
+        return server->start(serverPrefs(port), {meter.portPath()});
+    }
+
+    void startClient()
+    {
+        client = std::make_unique<LinkSession>(
+            SessionOptions{.mode = globals::Client, .prefs = clientPrefs(port), .withMeter = false});
+    }
+
+    MeterWindow* window() const { return client->window; }
+};
