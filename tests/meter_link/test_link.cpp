@@ -6,8 +6,10 @@
 #include "meter_window/RelaySocket.h"
 #include "platform/ModeTimer.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSerialPort>
 
@@ -79,6 +81,14 @@ private slots:
         QTRY_COMPARE(s.window->LEDbutton->text(), QStringLiteral("ON"));
         QTRY_COMPARE(s.window->CALstatetext->text(), QStringLiteral("1000"));
         QTRY_VERIFY(s.window->FWDwatts->text() != QLatin1String("0.000")); // polling brings readings
+
+        QTRY_VERIFY(s.window->RangeButtons[2]->isChecked()); // 200 W, from the status record
+        QTRY_VERIFY(globals::m_FWDprogress > 50);
+
+        // A picture of the window at work, for people to look at.
+        const QString artifacts = qEnvironmentVariable("VEXLO_TEST_ARTIFACTS");
+        if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+            s.window->grab().save(QDir(artifacts).filePath(QStringLiteral("meter-window-live.png")));
     }
 
     void silenceMarksTheLinkDownAndTheNextAnswerRunsTheBurstAgain()

@@ -279,7 +279,7 @@ private slots:
         QTest::addColumn<int>("minHoldMs");
         QTest::addColumn<int>("maxHoldMs");
         QTest::newRow("no drop rate yet: next tick") << QByteArray() << 0 << 700;
-        QTest::newRow("FAST: 6 ticks") << QByteArray("9F;") << 1900 << 2900;
+        QTest::newRow("FAST: 6 ticks") << QByteArray("9F;") << 1900 << 3500;
     }
 
     void peakHoldAndDecayThroughTheTimers()

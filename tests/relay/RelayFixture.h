@@ -6,6 +6,7 @@
 #include "LinkSession.h"
 #include "PeerProcess.h"
 
+#include "meter_window/RelaySocket.h"
 #include "platform/ModeTimer.h"
 
 #include <QLabel>

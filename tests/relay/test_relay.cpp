@@ -103,6 +103,24 @@ private slots:
         QVERIFY(globals::m_Connected);
     }
 
+    void commandsGivenWhileDisconnectedAreLost()
+    {
+        Relay r; // nothing listens on the port yet
+        r.startClient();
+        QVERIFY(!r.window()->Socket1->IsConnected());
+        QTest::keyClicks(r.window(), "lap");
+
+        QTcpServer lateServer;
+        QVERIFY(lateServer.listen(QHostAddress::Any, r.port));
+        QTRY_VERIFY_WITH_TIMEOUT(lateServer.hasPendingConnections(), 5000);
+        QTcpSocket* peer = lateServer.nextPendingConnection();
+        QTest::qWait(500);
+        QCOMPARE(peer->readAll(), QByteArray());
+        QTest::keyClick(r.window(), 'l');
+        QTRY_VERIFY(peer->bytesAvailable() > 0);
+        QCOMPARE(peer->readAll(), QByteArray("L"));
+    }
+
     void aClientThatFloodsTheServerDoesNotGrowItsMemory()
     {
         Relay r;
