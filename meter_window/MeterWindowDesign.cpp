@@ -87,15 +87,22 @@ using Step = std::variant<Control, Timer, Builder>;
 
 // ---- Non-visual controls ----
 
-void buildSerial1(MeterWindow& w)
+// A serial port at `baud`, 8 data bits, no parity, 1 stop bit, no handshake.
+QSerialPort* makeSerialPort(MeterWindow& w, const char* name, qint32 baud)
 {
     auto* port = new QSerialPort(&w);
-    port->setObjectName(QStringLiteral("Serial1"));
-    port->setBaudRate(QSerialPort::Baud9600);
+    port->setObjectName(QLatin1String(name));
+    port->setBaudRate(baud);
     port->setDataBits(QSerialPort::Data8);
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
+    return port;
+}
+
+void buildSerial1(MeterWindow& w)
+{
+    QSerialPort* port = makeSerialPort(w, "Serial1", QSerialPort::Baud9600);
     w.Serial1 = port;
     // Queued: the parser lets the event loop run, and readyRead is not raised again while
     // a slot on it is still running.
@@ -118,14 +125,7 @@ void buildSocket1(MeterWindow& w)
 
 void buildUHSerial(MeterWindow& w)
 {
-    auto* port = new QSerialPort(&w);
-    port->setObjectName(QStringLiteral("uHSerial"));
-    port->setBaudRate(230400);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setStopBits(QSerialPort::OneStop);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    w.uHSerial = port;
+    w.uHSerial = makeSerialPort(w, "uHSerial", 230400);
 }
 
 void buildUDPClient(MeterWindow& w)

@@ -48,5 +48,22 @@ struct Relay {
             SessionOptions{.mode = globals::Client, .prefs = clientPrefs(port), .withMeter = false});
     }
 
+    // Both copies, the CLIENT's link up.
+    bool startBoth()
+    {
+        if (!startServer())
+            return false;
+        startClient();
+        return client->waitForLinkUp(8000);
+    }
+
+    // The meter's alarm on, tripping above an SWR of 2; the power leaves it quiet for now.
+    void armMeterAlarm()
+    {
+        meter.model().setPower(100, 2);
+        meter.model().setAlarmEnabled(true);
+        meter.model().setAlarmThreshold(2.0);
+    }
+
     MeterWindow* window() const { return client->window; }
 };

@@ -84,9 +84,7 @@ private slots:
     {
         Relay r;
         r.meter.model().setPower(150, 6);
-        QVERIFY(r.startServer());
-        r.startClient();
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.startBoth());
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
 
         QTcpSocket second;

@@ -10,12 +10,8 @@ private slots:
     void bothCopiesShowTheAlarmAndClearOnTheClientClearsTheMeter()
     {
         Relay r;
-        r.meter.model().setPower(100, 2);
-        r.meter.model().setAlarmEnabled(true);
-        r.meter.model().setAlarmThreshold(2.0);
-        QVERIFY(r.startServer());
-        r.startClient();
-        QVERIFY(r.client->waitForLinkUp(8000));
+        r.armMeterAlarm();
+        QVERIFY(r.startBoth());
         QTRY_VERIFY(r.meter.received().endsWith("ZZ")); // both burst are over
 
         QString serverBox, clientTitle;

@@ -14,9 +14,7 @@ private slots:
     {
         Relay r;
         r.meter.model().setPower(150, 6);
-        QVERIFY(r.startServer());
-        r.startClient();
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.startBoth());
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
 
         r.server->kill();
@@ -35,12 +33,8 @@ private slots:
     void theClientReconnectsAlsoDuringAnAlarm()
     {
         Relay r;
-        r.meter.model().setPower(100, 2);
-        r.meter.model().setAlarmEnabled(true);
-        r.meter.model().setAlarmThreshold(2.0);
-        QVERIFY(r.startServer());
-        r.startClient();
-        QVERIFY(r.client->waitForLinkUp(8000));
+        r.armMeterAlarm();
+        QVERIFY(r.startBoth());
 
         bool reconnectedDuringAlarm = false;
         std::unique_ptr<QTimer> later;
