@@ -3,11 +3,16 @@
 // Small helpers for the control properties the design sets from code.
 
 #include <QColor>
+#include <QPalette>
 
 class QLabel;
+class QWidget;
 class QRadioButton;
 
 namespace ui {
+
+// Sets one colour of a widget's palette, which code and tests can read back.
+void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
 
 // A label's text colour (its palette's WindowText).
 void setTextColor(QLabel* label, const QColor& color);

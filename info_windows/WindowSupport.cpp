@@ -1,5 +1,7 @@
 #include "info_windows/WindowSupport.h"
 
+#include "core/Ui.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
@@ -58,10 +60,8 @@ void setBold(QWidget* widget, bool bold)
 
 void setTextColour(QWidget* widget, const QColor& colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
+    ui::setColor(widget, QPalette::WindowText, colour);
+    ui::setColor(widget, QPalette::Text, colour);
 }
 
 void placeAt(QWidget* child, QWidget* window, int x, int y, int width, int height)

@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/BarPictures.h"
 #include "core/Canvas.h"
+#include "core/Ui.h"
 #include "meter_window/BevelButton.h"
 #include "meter_window/RelaySocket.h"
 #include "platform/ModeTimer.h"
@@ -390,13 +391,6 @@ QWidget* makeWidget(Kind kind)
     return nullptr;
 }
 
-void setColour(QWidget* widget, QPalette::ColorRole role, QRgb rgb)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, QColor(rgb));
-    widget->setPalette(palette);
-}
-
 void applyDesign(QWidget* central, QWidget* widget, const Control& c)
 {
     QWidget* parent = c.parent ? central->findChild<QWidget*>(QLatin1String(c.parent)) : central;
@@ -422,17 +416,17 @@ void applyDesign(QWidget* central, QWidget* widget, const Control& c)
         static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         label->setAlignment(horizontal[c.align] | Qt::AlignVCenter);
         label->setText(text);
-        setColour(label, QPalette::WindowText, c.colour);
+        ui::setColor(label, QPalette::WindowText, QColor(c.colour));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
         if (c.kind == Kind::BevelButton)
-            setColour(button, QPalette::ButtonText, c.colour);
+            ui::setColor(button, QPalette::ButtonText, QColor(c.colour));
     } else if (auto* bar = qobject_cast<Canvas*>(widget)) {
         bar->setBackdrop(pictures::progressbar());
     } else if (c.kind == Kind::Rectangle) {
-        setColour(widget, QPalette::Window, c.colour);
+        ui::setColor(widget, QPalette::Window, QColor(c.colour));
     }
     for (const auto& [name, attribute] : kAttributes) {
         if (std::strcmp(c.name, name) == 0)
