@@ -3,11 +3,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <utility>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
+
+bool listenOnAnyPort = false;
 
 // Bytes kept from a peer before it is read; Qt stops reading the network beyond this.
 constexpr qint64 readBufferSize = 256 * 1024;
@@ -61,9 +65,14 @@ void RelaySocket::Listen()
     }
     if (server_->isListening() || socket_)
         return;
-    if (port_ >= 0 && port_ <= 65535 && server_->listen(QHostAddress::Any, quint16(port_))) {
-        listenFailing_ = false;
-        return;
+    const bool anyPort = std::exchange(listenOnAnyPort, false);
+    if (anyPort || (port_ >= 0 && port_ <= 65535)) {
+        if (server_->listen(QHostAddress::Any, anyPort ? 0 : quint16(port_))) {
+            if (anyPort)
+                port_ = server_->serverPort();
+            listenFailing_ = false;
+            return;
+        }
     }
     lastError_ = errorBase + int(server_->serverError());
     if (!listenFailing_) {
@@ -166,6 +175,11 @@ bool RelaySocket::IsConnected() const
 bool RelaySocket::IsListening() const
 {
     return server_ && server_->isListening();
+}
+
+void RelaySocket::listenOnAnyPortForTesting(bool on)
+{
+    listenOnAnyPort = on;
 }
 
 quint16 RelaySocket::listeningPort() const

@@ -53,6 +53,11 @@ public:
     // The port the server listens on (useful when port() is 0).
     quint16 listeningPort() const;
 
+    // Tests that run side by side cannot agree on a free port: with this on, the next
+    // Listen() takes whatever free port the system gives and keeps it as port(), so
+    // listening again after a client leaves reuses it.
+    static void listenOnAnyPortForTesting(bool on);
+
 signals:
     void DataAvailable();
     void Connected();
