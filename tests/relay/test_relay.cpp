@@ -238,6 +238,27 @@ private slots:
         QCOMPARE(peer->readAll(), QByteArray("L"));
     }
 
+    // The tests' SERVER copy listens on any port through its own switch; a stored port
+    // of 0 is no such switch.
+    void aStoredPortOutsideItsRangeMeans2001_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<qint64>("port");
+        QTest::newRow("0") << QByteArray("0") << qint64(2001);
+        QTest::newRow("-1") << QByteArray("-1") << qint64(2001);
+        QTest::newRow("65536") << QByteArray("65536") << qint64(2001);
+        QTest::newRow("65535") << QByteArray("65535") << qint64(65535);
+    }
+
+    void aStoredPortOutsideItsRangeMeans2001()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(qint64, port);
+        LinkSession s({.mode = globals::Client, .prefs = "NetPort\n" + stored + "\n", .withMeter = false});
+        QCOMPARE(globals::NetworkPort, port);
+        QCOMPARE(s.window->Socket1->port(), port);
+    }
+
     void aClientThatFloodsTheServerDoesNotGrowItsMemory()
     {
         Relay r;
