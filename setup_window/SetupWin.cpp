@@ -360,8 +360,9 @@ void SetupWindow::closeEvent(QCloseEvent* event)
 
 bool SetupWindow::Event_MouseDown(int, int)
 {
-    platform::SetWindowFocus(this);
-    platform::SetAppToFrontmost(platform::GetCurrentProcess());
+    // The application to the front first: bringing it forward re-activates the window
+    // that was active, which would take the focus back from this one.
+    platform::floatingWindowMouseDown(this);
     return false;
 }
 

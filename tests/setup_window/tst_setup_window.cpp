@@ -421,6 +421,30 @@ private slots:
         QCOMPARE(globals::m_HF200text, QStringLiteral("Sensor1 = HF 200W"));
     }
 
+    void floatingStyleTakesFocusOnPress_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::newRow("normal") << false;
+        QTest::newRow("floating") << true;
+    }
+
+    void floatingStyleTakesFocusOnPress()
+    {
+        QFETCH(bool, floating);
+        MeterWindow* meter = start(floating);
+        SetupWindow* setup = openSetup();
+        meter->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), meter);
+        QTest::mousePress(setup->VexloStatus, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(setup->VexloStatus, Qt::LeftButton, {}, QPoint(3, 3));
+        if (floating) {
+            QTRY_COMPARE(QApplication::activeWindow(), setup);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(QApplication::activeWindow(), meter);
+        }
+    }
+
     void positionIsStoredAndKeptOnScreen()
     {
         start(false);
@@ -572,12 +596,15 @@ private slots:
         QTest::addColumn<qint64>("to");
         QTest::addColumn<bool>("samePort");
         QTest::addColumn<bool>("peerKept"); // the connection of the old role survives
+        QTest::addColumn<QString>("address");
         struct Row {
             const char* name;
             qint64 from, to;
             bool samePort, peerKept;
+            const char* address = "127.0.0.1";
         };
         const Row rows[] = {
+            {"stand-alone again", 0, 0, true, false},
             {"stand-alone to SERVER", 0, 2, true, false},
             {"stand-alone to CLIENT", 0, 1, true, false},
             {"SERVER to stand-alone drops the client", 2, 0, true, false},
@@ -588,11 +615,12 @@ private slots:
             {"CLIENT to SERVER", 1, 2, false, false},
             {"CLIENT again, same server, keeps the connection", 1, 1, true, true},
             {"CLIENT again, new port", 1, 1, false, false},
+            {"CLIENT again, new address", 1, 1, true, false, "127.0.0.2"},
         };
         for (bool floating : {false, true})
             for (const Row& r : rows)
                 QTest::addRow("%s, %s", floating ? "floating" : "normal", r.name)
-                    << floating << r.from << r.to << r.samePort << r.peerKept;
+                    << floating << r.from << r.to << r.samePort << r.peerKept << QString::fromLatin1(r.address);
     }
 
     void applyRoles()
@@ -602,6 +630,7 @@ private slots:
         QFETCH(qint64, to);
         QFETCH(bool, samePort);
         QFETCH(bool, peerKept);
+        QFETCH(QString, address);
         const quint16 oldPort = freeTcpPort();
 
         // The old role with its peer: a test server for a CLIENT, a test client for a SERVER.
@@ -623,11 +652,11 @@ private slots:
 
         const quint16 newPort = samePort ? oldPort : freeTcpPort();
         QTcpServer newServer;
-        if (to == globals::Client && !(from == globals::Client && samePort))
-            QVERIFY(newServer.listen(QHostAddress::LocalHost, newPort));
+        if (to == globals::Client && !peerKept)
+            QVERIFY(newServer.listen(QHostAddress(address), newPort));
 
         SetupWindow* setup = openSetup();
-        chooseRole(setup, to, newPort, QStringLiteral(" 127.0.0.1 "));
+        chooseRole(setup, to, newPort, u' ' + address + u' ');
         const ApplyResult applied = clickApply(setup);
         QVERIFY(!applied.watchdogFired);
         QVERIFY(!globals::mOpen);
@@ -635,7 +664,7 @@ private slots:
 
         QCOMPARE(globals::networkStatus, to);
         QCOMPARE(globals::NetworkPort, newPort);
-        QCOMPARE(globals::NetworkIP, QStringLiteral(" 127.0.0.1 "));
+        QCOMPARE(globals::NetworkIP, u' ' + address + u' ');
         const char* titles[] = {"Quillmar Vexlo", "Quillmar Vexlo - Client", "Quillmar Vexlo - Server"};
         QCOMPARE(meter->windowTitle(), QString::fromLatin1(titles[to]) + titleEnd());
 
