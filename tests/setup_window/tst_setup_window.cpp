@@ -726,11 +726,13 @@ private slots:
 
         SetupWindow* setup = openSetup();
         chooseRole(setup, globals::Client, newPort);
-        old->write("V4.2;V4.2;"); // in flight while the role changes
+        // Already in the client's socket, not yet read, when the role changes.
+        old->write("V4.2;V4.2;");
+        QVERIFY(old->flush());
         clickApply(setup);
         QVERIFY(connectionArrives(newServer));
         QTest::qWait(200);
-        QVERIFY(globals::m_version.isEmpty());
+        QVERIFY(!globals::m_Connected); // any ";" parsed would have brought the link up
         QVERIFY(globals::m_vexlodata.isEmpty());
     }
 
