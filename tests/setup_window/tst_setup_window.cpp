@@ -25,6 +25,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 QString titleEnd()
@@ -734,6 +739,47 @@ private slots:
         QTest::qWait(200);
         QVERIFY(!globals::m_Connected); // any ";" parsed would have brought the link up
         QVERIFY(globals::m_vexlodata.isEmpty());
+    }
+
+    void leavingTheNetworkGivesUpAPendingConnect()
+    {
+        // A server whose accept queue is full leaves a new connection attempt waiting.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0);
+        QVERIFY(::listen(fd, 0) == 0);
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
+        const quint16 port = ntohs(addr.sin_port);
+        std::vector<std::unique_ptr<QTcpSocket>> fillers;
+        for (int i = 0; i < 3; ++i) {
+            fillers.push_back(std::make_unique<QTcpSocket>());
+            fillers.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QTest::qWait(100);
+
+        MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, port));
+        QTest::qWait(200);
+        const auto attempts = meter->Socket1->findChildren<QTcpSocket*>();
+        QCOMPARE(attempts.size(), 1);
+        if (attempts[0]->state() != QAbstractSocket::ConnectingState) {
+            ::close(fd);
+            QSKIP("this system's accept queue did not hold the attempt back");
+        }
+        QPointer<QTcpSocket> attempt = attempts[0];
+
+        SetupWindow* setup = openSetup();
+        tick(setup->NetworkCheck, false);
+        clickApply(setup);
+        QTRY_VERIFY(!attempt); // given up, and gone
+        // Nothing in the queue is let through, and no new attempt is started.
+        ::close(fd);
+        QTest::qWait(200);
+        QVERIFY(meter->Socket1->findChildren<QTcpSocket*>().isEmpty());
+        QVERIFY(!meter->Socket1->IsConnected());
     }
 
     void badPortOrAddressIsRefused_data()
