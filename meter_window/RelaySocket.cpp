@@ -58,6 +58,7 @@ void RelaySocket::setAddress(const QString& address)
 
 void RelaySocket::Listen()
 {
+    serving_ = true;
     listenRetry_.stop();
     if (!server_) {
         server_ = new QTcpServer(this);
@@ -98,6 +99,7 @@ void RelaySocket::acceptPending()
 
 void RelaySocket::Connect()
 {
+    serving_ = false;
     if (socket_ && socket_->state() != QAbstractSocket::UnconnectedState)
         return;
     if (lastConnectAttempt_.isValid() && !lastConnectAttempt_.hasExpired(connectRetryMs))
@@ -165,6 +167,28 @@ void RelaySocket::Close()
     dropConnection();
     if (server_)
         server_->close();
+}
+
+void RelaySocket::ServeOn(qint64 port)
+{
+    if (serving_ && port == port_ && (IsListening() || IsConnected()))
+        return;
+    Close();
+    port_ = port;
+    listenFailing_ = false;
+    Listen();
+}
+
+void RelaySocket::ConnectTo(const QString& address, qint64 port)
+{
+    if (!serving_ && socket_ && socket_->state() != QAbstractSocket::UnconnectedState && address == address_
+        && port == port_)
+        return;
+    Close();
+    address_ = address;
+    port_ = port;
+    lastConnectAttempt_.invalidate();
+    Connect();
 }
 
 bool RelaySocket::IsConnected() const
