@@ -127,6 +127,38 @@ private slots:
         QVERIFY(s.meter.received().isEmpty());
     }
 
+    // The link-up burst runs inside the hand-on of a batch and lets the event loop run:
+    // the meter's answers arrive meanwhile, in further batches. A SERVER's client sees
+    // every batch, so it must see every meter byte exactly once, in order.
+    void everyMeterByteOnceDuringTheBurst()
+    {
+        const quint16 port = unusedTcpPort();
+        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\nNetPort\n" + QByteArray::number(port) + "\n"});
+        PtyKeyer keyer;
+        keyer.model().setPower(15.0, 1.0);
+        keyer.attachMeter(true);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(3000));
+        QTRY_VERIFY(s.window->Socket1->IsConnected());
+
+        QVERIFY(s.onSerial(keyer));
+        s.window->Timer1->setMode(platform::ModeTimer::Multiple);
+        QVERIFY(s.waitForLinkUp(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(keyer.radio().count('Z') >= 8, 5000);
+        s.window->Timer1->setMode(platform::ModeTimer::Off);
+
+        QByteArray relayed;
+        QVERIFY(QTest::qWaitFor([&] {
+            relayed += client.readAll();
+            return relayed.size() >= keyer.sent().size();
+        }, 5000));
+        QTest::qWait(100);
+        relayed += client.readAll();
+        QCOMPARE(relayed, keyer.sent());
+        QVERIFY(keyer.sent().contains("V1.03;"));
+    }
+
     // Batches pinned tick by tick: the batch timer's silence is made long, and its action
     // is called by hand.
     void radioBatches()
@@ -193,6 +225,10 @@ private slots:
         KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\nNetPort\n" + QByteArray::number(port) + "\n"});
         PtyKeyer keyer;
         QVERIFY(s.onSerial(keyer));
+        // Bytes that came while no client was connected are not kept for a later one.
+        keyer.sendRadio("stale");
+        QTRY_COMPARE(globals::m_vexlodata, QByteArray("stale"));
+        globals::m_vexlodata.clear();
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(client.waitForConnected(3000));
