@@ -4,9 +4,6 @@
 #include "keyer/KeyerWindowHost.h"
 #include "keyer/uH.h"
 
-#include "core/MeterWindowHost.h"
-#include "core/Windows.h"
-#include "core/globals.h"
 #include "platform/EventLoop.h"
 
 #include <QHostAddress>
@@ -129,17 +126,10 @@ void readDatagrams(QUdpSocket& socket)
 
 void receivedDatagram(const QByteArray& datagram)
 {
-    if (datagram.isEmpty() || datagram[0] != radioChannel)
-        return;
-    const QByteArray payload = datagram.mid(1);
-    // As the serial receive path: a SERVER's client sees the meter's bytes first, and a
-    // record split across datagrams is completed from the buffer's tail.
-    if (globals::networkStatus == globals::Server) {
-        if (MeterWindowHost* window = windows::meterWindow())
-            window->Socket1_Write(payload);
-    }
-    globals::m_vexlodata += payload;
-    globals::processvexlodata();
+    // The router's meter bytes take the keyer port's path: a SERVER's client sees them
+    // first, and a record split across datagrams is completed from the buffer's tail.
+    if (!datagram.isEmpty() && datagram[0] == radioChannel)
+        receivedString(datagram.mid(1));
 }
 
 } // namespace uH
