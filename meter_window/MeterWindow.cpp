@@ -33,9 +33,6 @@ constexpr int probePauseMs = 50;
 constexpr int serialRetryMs = 1000;
 // How long closing waits for queued serial output.
 constexpr int closeDrainMs = 500;
-// A SERVER's client may have at most this much waiting for the meter; a client sends
-// one-character commands, so anything beyond is a flood and is dropped.
-constexpr qint64 maxRelayedToMeter = 4096;
 
 QString preferenceKey(const char* key)
 {
@@ -398,6 +395,8 @@ void MeterWindow::Socket1_DataAvailable()
     if (globals::networkStatus == globals::Client) {
         globals::m_vexlodata += bytes;
         globals::processvexlodata();
+    } else if (globals::m_uH) {
+        relayToKeyer(bytes);
     } else if (Serial1->isOpen() && Serial1->bytesToWrite() + bytes.size() <= maxRelayedToMeter) {
         Serial1->write(bytes);
     }

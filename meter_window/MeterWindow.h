@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MeterWindowHost.h"
+#include "keyer/KeyerWindowHost.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -22,7 +23,7 @@ class ModeTimer;
 // The meter window. One implementation for both styles; DefaultWindow (a document
 // window) and FloatingWindow (always on top) only choose the style. Controls and
 // handlers carry their design names, and each control's objectName is its name.
-class MeterWindow : public QMainWindow, public MeterWindowHost {
+class MeterWindow : public QMainWindow, public MeterWindowHost, public uH::KeyerWindowHost {
     Q_OBJECT
 public:
     enum class Style { Document, Floating };
@@ -46,6 +47,9 @@ public:
     void closeSerialLink();
     bool openSerialLink(const QString& portName = QString());
     QString attachedSerialPort() const;
+
+    // uH::KeyerWindowHost
+    uH::KeyerControls keyerControls() override;
 
     // Window events.
     void Event_Open();
@@ -83,6 +87,12 @@ public:
     void Socket1_Error(int code);
     void decayTimer_Action();
     void ALARMtimer_Action();
+    // Keyer link (MeterWindowKeyer.cpp).
+    void uHSerial_DataAvailable();
+    void UDPClient_DataAvailable();
+    void HeartBeat_Action();
+    void radioDataTimer_Action();
+    void uHutcTimer_Action();
 
     // ---- controls (design names) ----
     // Range group and readouts.
@@ -121,7 +131,7 @@ public:
     platform::ModeTimer* decayTimer = nullptr;
     platform::ModeTimer* ALARMtimer = nullptr;
     RelaySocket* Socket1 = nullptr;
-    // Keyer link controls: built with their design values, switched off for the run.
+    // Keyer link controls: built with their design values; nothing opens or starts them in a run.
     QSerialPort* uHSerial = nullptr;
     platform::ModeTimer* HeartBeat = nullptr;
     QUdpSocket* UDPClient = nullptr;
@@ -167,6 +177,12 @@ private:
     void waitUntilSerialSent();
     void onSerialError();
     void showLinkLost();
+    // A SERVER's client bytes for the meter behind the keyer.
+    void relayToKeyer(const QByteArray& bytes);
+
+    // A SERVER's client may have at most this many bytes waiting for the meter; a client
+    // sends one-character commands, so anything beyond is a flood and is dropped.
+    static constexpr qint64 maxRelayedToMeter = 4096;
 
     const Style style_;
     MeterControls controls_;

@@ -78,7 +78,7 @@ struct Timer {
     platform::ModeTimer* MeterWindow::*slot;
     int period;
     int mode;
-    Handler handler; // nullptr: left unbound (the keyer link binds its own later)
+    Handler handler; // nullptr: left unbound
 };
 
 // Non-visual controls whose settings are not a timer's.
@@ -126,7 +126,16 @@ void buildSocket1(MeterWindow& w)
 
 void buildUHSerial(MeterWindow& w)
 {
-    w.uHSerial = makeSerialPort(w, "uHSerial", 230400);
+    QSerialPort* port = makeSerialPort(w, "uHSerial", 230400);
+    w.uHSerial = port;
+    // Queued, as Serial1: a radio batch runs the parser, which lets the event loop run.
+    QObject::connect(port, &QSerialPort::readyRead, &w, &MeterWindow::uHSerial_DataAvailable,
+        Qt::QueuedConnection);
+    // A keyer that went away makes the port report errors without end.
+    QObject::connect(port, &QSerialPort::errorOccurred, port, [port](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            port->close();
+    });
 }
 
 void buildUDPClient(MeterWindow& w)
@@ -139,6 +148,8 @@ void buildUDPClient(MeterWindow& w)
     socket->setProperty("RouterHops", 32);
     socket->setProperty("SendToSelf", false);
     w.UDPClient = socket;
+    QObject::connect(socket, &QUdpSocket::readyRead, &w, &MeterWindow::UDPClient_DataAvailable,
+        Qt::QueuedConnection);
 }
 
 // ---- The rows ----
@@ -269,12 +280,12 @@ std::vector<Step> step2()
         Control{"SETUPbutton", Push, nullptr, 409, 26, 56, 20, "SETUP", 10, Plain, Left, 8, Black, &W::SETUPbutton,
             &W::SETUPbutton_Action},
         &buildSocket1,
-        // The keyer link's controls, with its design values; the link binds them itself.
+        // The keyer link's controls, with its design values.
         &buildUHSerial,
-        Timer{"HeartBeat", &W::HeartBeat, 5000, 0, nullptr},
+        Timer{"HeartBeat", &W::HeartBeat, 5000, 0, &W::HeartBeat_Action},
         &buildUDPClient,
-        Timer{"radioDataTimer", &W::radioDataTimer, 1000, 0, nullptr},
-        Timer{"uHutcTimer", &W::uHutcTimer, 1000, 0, nullptr},
+        Timer{"radioDataTimer", &W::radioDataTimer, 1000, 0, &W::radioDataTimer_Action},
+        Timer{"uHutcTimer", &W::uHutcTimer, 1000, 0, &W::uHutcTimer_Action},
     };
 }
 
