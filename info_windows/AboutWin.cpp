@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
 
 using info_windows::Style;
@@ -78,9 +79,24 @@ void AboutWindow::open()
 
     VersionText_Open();
     Event_Open();
+    fitLabels();
 
     if (style_ == Style::Floating)
         new info_windows::MousePressWatcher(this, [this](QPoint at) { Event_MouseDown(at.x(), at.y()); });
+}
+
+void AboutWindow::fitLabels()
+{
+    // The labels fit their texts at a small standard size of the system font; on a
+    // desktop with a larger one, a label whose text is wider grows on both sides, so it
+    // stays centred on the window, as far as the group box allows.
+    for (QLabel* l : {VersionText, StaticText2, StaticText3, StaticText4, StaticText5}) {
+        const int needed = std::min(l->fontMetrics().horizontalAdvance(l->text()) + 2, GroupBox1->width());
+        if (needed <= l->width())
+            continue;
+        const int centreTwice = 2 * l->x() + l->width();
+        l->setGeometry((centreTwice - needed) / 2, l->y(), needed, l->height());
+    }
 }
 
 void AboutWindow::VersionText_Open()

@@ -43,6 +43,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void fitLabels();
 
     info_windows::Style style_;
     bool closed_ = false;

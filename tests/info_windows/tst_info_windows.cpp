@@ -123,7 +123,13 @@ void TestInfoWindows::aboutOpensFromMenu()
             QCOMPARE(inWindow(control), place.rect);
             continue;
         }
-        QCOMPARE(inWindow(control), place.rect);
+        // A label keeps its designed place, or grows on both sides where this system's
+        // font needs more room; either way its whole text shows, centred on the window.
+        const QRect rect = inWindow(control);
+        QVERIFY2(rect.contains(place.rect), place.name);
+        QVERIFY2(qAbs((2 * rect.x() + rect.width()) - (2 * place.rect.x() + place.rect.width())) <= 1, place.name);
+        QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= rect.width(), place.name);
+        QVERIFY(rect.right() < 20 + 276);
         QCOMPARE(control->parentWidget()->objectName(), QStringLiteral("GroupBox1"));
         QCOMPARE(text->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
         QCOMPARE(control->focusPolicy(), Qt::NoFocus);

@@ -110,6 +110,7 @@ struct WindowUnderTest {
     const char* name;
     std::function<QWidget*()> make;
     std::function<QStringList(QWidget*)> offenders;
+    qreal pointSize = 0; // of the system font, where it is not the platform's
 };
 
 const WindowUnderTest kWindows[] = {
@@ -119,6 +120,9 @@ const WindowUnderTest kWindows[] = {
      meterWindowOffenders},
     {"AboutWin", [] { return static_cast<QWidget*>(AboutWin::instance()); }, windowOffenders},
     {"AboutWinFloat", [] { return static_cast<QWidget*>(AboutWinFloat::instance()); }, windowOffenders},
+    // A desktop whose standard size is larger: the labels grow to their texts.
+    {"AboutWin, system font at 11 pt", [] { return static_cast<QWidget*>(AboutWin::instance()); }, windowOffenders,
+     11},
     {"HelpWin", [] { return static_cast<QWidget*>(HelpWin::instance()); }, windowOffenders},
     {"HelpWinFloat", [] { return static_cast<QWidget*>(HelpWinFloat::instance()); }, windowOffenders},
     {"MessageWin notice", [] { return showMessageBox(false, false); }, windowOffenders},
@@ -253,12 +257,19 @@ void TextFitTest::everyTextFits()
 {
     QFETCH(int, window);
     const WindowUnderTest& under = kWindows[window];
+    const QFont platformSize = QApplication::font();
+    if (under.pointSize > 0) {
+        QFont font = platformSize;
+        font.setPointSizeF(under.pointSize);
+        QApplication::setFont(font);
+    }
     QWidget* w = under.make();
     QVERIFY(w);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QStringList offenders = under.offenders(w);
     closeAndDelete(w);
+    QApplication::setFont(platformSize);
     globals::resetToStartValues();
     for (const QString& offender : offenders)
         qWarning().noquote() << offender;
