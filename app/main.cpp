@@ -2,6 +2,7 @@
 #include "info_windows/InfoWindows.h"
 #include "meter_window/MeterWindows.h"
 #include "platform/Fonts.h"
+#include "setup_window/SetupWindows.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
 
     meter_window::install();
     info_windows::install();
+    setup_window::install();
 
     // Start-up runs as the first event of the loop, as the application's Open event.
     QTimer::singleShot(0, [] { App::instance().Event_Open(); });

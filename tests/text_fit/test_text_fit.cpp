@@ -93,16 +93,16 @@ void closeAndDelete(QWidget* window)
 
 QWidget* showMessageBox(bool floating, bool alarm)
 {
-    globals::isFloat = floating;
-    globals::mOpen = !alarm;
+    if (!alarm) {
+        return floating ? static_cast<QWidget*>(MessageWinFloat::createRestartNotice())
+                        : static_cast<QWidget*>(MessageWin::createRestartNotice());
+    }
     MessageWindow* box = floating ? static_cast<MessageWindow*>(MessageWinFloat::instance())
                                   : static_cast<MessageWindow*>(MessageWin::instance());
-    if (alarm) {
-        // The widest SWR the readout can show, as the parser words the alarm.
-        box->setButtonCaption(QStringLiteral("Clear"));
-        box->setMessageText(QStringLiteral("The Vexlo has detected a SWR of 99.99:1 !!\n\nClick the 'Clear' button "
-                                           "to reset the Vexlo."));
-    }
+    // The widest SWR the readout can show, as the parser words the alarm.
+    box->setButtonCaption(QStringLiteral("Clear"));
+    box->setMessageText(QStringLiteral("The Vexlo has detected a SWR of 99.99:1 !!\n\nClick the 'Clear' button "
+                                       "to reset the Vexlo."));
     return box;
 }
 
