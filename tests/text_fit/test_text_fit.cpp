@@ -25,8 +25,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -60,8 +60,11 @@ void setText(QWidget* control, const QString& text)
 // every control (a control with fewer texts starts again from its first).
 QStringList meterWindowOffenders(QWidget* window)
 {
+    qsizetype states = 0;
+    for (const auto& [name, texts] : kRunTimeTexts)
+        states = std::max(states, texts.size());
     QStringList found;
-    for (int state = 0; state < 4; ++state) {
+    for (qsizetype state = 0; state < states; ++state) {
         for (const auto& [name, texts] : kRunTimeTexts) {
             QWidget* control = window->findChild<QWidget*>(QLatin1String(name));
             if (!control) {
@@ -76,11 +79,6 @@ QStringList meterWindowOffenders(QWidget* window)
         }
     }
     return found;
-}
-
-QStringList windowOffenders(QWidget* window)
-{
-    return textfit::offenders(window);
 }
 
 void closeAndDelete(QWidget* window)
@@ -118,17 +116,17 @@ const WindowUnderTest kWindows[] = {
      meterWindowOffenders},
     {"FloatingWindow", [] { return static_cast<QWidget*>(new FloatingWindow); },
      meterWindowOffenders},
-    {"AboutWin", [] { return static_cast<QWidget*>(AboutWin::instance()); }, windowOffenders},
-    {"AboutWinFloat", [] { return static_cast<QWidget*>(AboutWinFloat::instance()); }, windowOffenders},
+    {"AboutWin", [] { return static_cast<QWidget*>(AboutWin::instance()); }, textfit::offenders},
+    {"AboutWinFloat", [] { return static_cast<QWidget*>(AboutWinFloat::instance()); }, textfit::offenders},
     // A desktop whose standard size is larger: the labels grow to their texts.
-    {"AboutWin, system font at 11 pt", [] { return static_cast<QWidget*>(AboutWin::instance()); }, windowOffenders,
+    {"AboutWin, system font at 11 pt", [] { return static_cast<QWidget*>(AboutWin::instance()); }, textfit::offenders,
      11},
-    {"HelpWin", [] { return static_cast<QWidget*>(HelpWin::instance()); }, windowOffenders},
-    {"HelpWinFloat", [] { return static_cast<QWidget*>(HelpWinFloat::instance()); }, windowOffenders},
-    {"MessageWin notice", [] { return showMessageBox(false, false); }, windowOffenders},
-    {"MessageWin alarm", [] { return showMessageBox(false, true); }, windowOffenders},
-    {"MessageWinFloat notice", [] { return showMessageBox(true, false); }, windowOffenders},
-    {"MessageWinFloat alarm", [] { return showMessageBox(true, true); }, windowOffenders},
+    {"HelpWin", [] { return static_cast<QWidget*>(HelpWin::instance()); }, textfit::offenders},
+    {"HelpWinFloat", [] { return static_cast<QWidget*>(HelpWinFloat::instance()); }, textfit::offenders},
+    {"MessageWin notice", [] { return showMessageBox(false, false); }, textfit::offenders},
+    {"MessageWin alarm", [] { return showMessageBox(false, true); }, textfit::offenders},
+    {"MessageWinFloat notice", [] { return showMessageBox(true, false); }, textfit::offenders},
+    {"MessageWinFloat alarm", [] { return showMessageBox(true, true); }, textfit::offenders},
 };
 
 // Small windows, each with one fault the check must name, or none.
