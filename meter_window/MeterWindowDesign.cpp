@@ -367,6 +367,10 @@ const std::pair<const char*, Qt::WidgetAttribute> kAttributes[] = {
     {"Canvas2", Qt::WA_TransparentForMouseEvents},   // clicks reach the sensor buttons below
 };
 
+// The power readouts end 2 px before their unit labels "W": right-aligned text flush with
+// the box would meet the unit, so it keeps this much room at its right.
+const std::pair<const char*, int> kRightIndents[] = {{"FWDwatts", 2}, {"REFwatts", 2}};
+
 QWidget* makeWidget(Kind kind)
 {
     switch (kind) {
@@ -428,6 +432,10 @@ void applyDesign(QWidget* central, QWidget* widget, const Control& c)
         label->setAlignment(horizontal[c.align] | Qt::AlignVCenter);
         label->setText(text);
         ui::setColor(label, QPalette::WindowText, QColor(c.colour));
+        for (const auto& [name, indent] : kRightIndents) {
+            if (std::strcmp(c.name, name) == 0)
+                label->setIndent(indent);
+        }
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

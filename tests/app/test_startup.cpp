@@ -1,6 +1,8 @@
 // Start-up: the window style and title from the stored settings, the menus, the help
 // tags and the bar painter, on the real meter window.
 
+#include "DesignFaces.h"
+
 #include "core/App.h"
 #include "core/BarPictures.h"
 #include "core/Canvas.h"
@@ -69,6 +71,7 @@ class StartupTest : public QObject {
 private slots:
     void initTestCase()
     {
+        requireDesignFaces();
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         platform::setSerialPortNamesOverride(QStringList{});
         platform::setMessageHandlerForTesting([this](const QString& text) { messages_ << text; });
