@@ -350,6 +350,14 @@ std::vector<Step> forStyle(std::vector<Step> steps, MeterWindow::Style style)
 
 // ---- The builder ----
 
+// A click turns a radio button on, never off. Qt lets a click turn off a checked radio
+// button that no other button of its group replaces, as "AUTO" alone on its canvas; the
+// window would then show a state the meter does not have, and send nothing.
+class ClickOnRadioButton : public QRadioButton {
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
+
 // Design flags that map onto a widget attribute.
 const std::pair<const char*, Qt::WidgetAttribute> kAttributes[] = {
     {"myREFprogress", Qt::WA_OpaquePaintEvent},      // not erased before it paints
@@ -369,7 +377,7 @@ QWidget* makeWidget(Kind kind)
     case Kind::GroupBox:
         return new QGroupBox;
     case Kind::Radio:
-        return new QRadioButton;
+        return new ClickOnRadioButton;
     case Kind::PushButton:
         return new QPushButton;
     case Kind::BevelButton:
