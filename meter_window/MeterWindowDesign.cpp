@@ -507,6 +507,10 @@ void build(MeterWindow& w, const Control& c)
     QWidget* widget = makeWidget(c.kind);
     if (const int index = memberIndex(c); index >= 0)
         widget->setProperty("Index", index); // an array member carries its index from the start
+    // "AUTO" is a radio group of its own. Qt would count it in the group of the ranges,
+    // whose box it lies in, and a range turned on would turn it off.
+    if (memberIndex(c) == 4)
+        static_cast<QRadioButton*>(widget)->setAutoExclusive(false);
     widget->setObjectName(QString::fromUtf8(c.name));
     applyDesign(w.centralWidget(), widget, c);
 

@@ -213,6 +213,7 @@ private slots:
             QTest::addRow("%s, AUTO turns on", style) << floating << "AUTO" << "0010010" << QByteArray("0") << "0010110";
             QTest::addRow("%s, lit 200W stays lit", style) << floating << "200W" << "0010110" << QByteArray() << "0010110";
             QTest::addRow("%s, 2KW turns on, AUTO stays", style) << floating << "2KW" << "0010110" << QByteArray("3") << "0001110";
+            QTest::addRow("%s, a range beside AUTO alone", style) << floating << "2W" << "0000110" << QByteArray("1") << "1000110";
             QTest::addRow("%s, first range of a run", style) << floating << "20W" << "0000000" << QByteArray("2") << "0100000";
             QTest::addRow("%s, lit S1 stays lit", style) << floating << "S1" << "0010110" << QByteArray() << "0010110";
             QTest::addRow("%s, S2 turns on", style) << floating << "S2" << "0010110" << QByteArray("O") << "0010101";

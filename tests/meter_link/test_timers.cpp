@@ -74,7 +74,7 @@ private slots:
         QTest::newRow("hold, SLOW: 13 ticks") << "PeakTimer" << "SLOW" << alone << 0 << 27 << Events{13, 26} << QByteArray();
         QTest::newRow("hold, MED: 8 ticks") << "PeakTimer" << "MED" << alone << 0 << 17 << Events{8, 16} << QByteArray();
         QTest::newRow("hold, FAST: 6 ticks") << "PeakTimer" << "FAST" << alone << 0 << 13 << Events{6, 12} << QByteArray();
-        QTest::newRow("hold, SLOW turned FAST at count 9") << "PeakTimer" << "FAST" << alone << 9 << 7 << Events{1, 7} << QByteArray();
+        QTest::newRow("hold, rate turned FAST at count 9") << "PeakTimer" << "FAST" << alone << 9 << 7 << Events{1, 7} << QByteArray();
         QTest::newRow("hold, caption compared as text") << "PeakTimer" << "Slow" << alone << 0 << 2 << upTo(2) << QByteArray();
 
         // decayTimer: the decay command sets the step; `start` is both power bars.
