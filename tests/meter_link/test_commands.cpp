@@ -252,6 +252,19 @@ private slots:
         QCOMPARE(litButtons(w), litAfter);
     }
 
+    // At start-up the focus lands on the first range button, nothing lit yet.
+    void arrowsAtStartUp()
+    {
+        s_.reset();
+        MeterWindow* w = window(false);
+        QCOMPARE(QApplication::focusWidget(), w->RangeButtons[0]);
+        sentSinceLastLook();
+        for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up})
+            QTest::keyClick(static_cast<QWidget*>(nullptr), arrow);
+        QCOMPARE(sentSinceLastLook(), QByteArray());
+        QCOMPARE(litButtons(w), QStringLiteral("0000000"));
+    }
+
     // Only the fourteen keys of the key map act, whichever control has the focus: the
     // lit radio buttons, an unlit one, a push button, or none.
     void keys_data()
