@@ -252,17 +252,20 @@ private slots:
         QCOMPARE(litButtons(w), litAfter);
     }
 
-    // At start-up the focus lands on the first range button, nothing lit yet.
+    // At start-up the focus lands on the first range button; the meter then lights
+    // 200W. Arrows that reach the lit button would move the check on.
     void arrowsAtStartUp()
     {
         s_.reset();
         MeterWindow* w = window(false);
         QCOMPARE(QApplication::focusWidget(), w->RangeButtons[0]);
+        light(w, QStringLiteral("0010010"));
         sentSinceLastLook();
-        for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up})
+        for (Qt::Key arrow : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left})
             QTest::keyClick(static_cast<QWidget*>(nullptr), arrow);
         QCOMPARE(sentSinceLastLook(), QByteArray());
-        QCOMPARE(litButtons(w), QStringLiteral("0000000"));
+        QCOMPARE(litButtons(w), QStringLiteral("0010010"));
+        QCOMPARE(QApplication::focusWidget(), w->RangeButtons[0]);
     }
 
     // Only the fourteen keys of the key map act, whichever control has the focus: the
