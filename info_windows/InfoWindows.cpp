@@ -31,6 +31,13 @@ MessageBoxHost* openMessageBox()
     return MessageWin::openInstance();
 }
 
+void showRestartNotice()
+{
+    MessageWindow* notice = globals::isFloat ? static_cast<MessageWindow*>(MessageWinFloat::createRestartNotice())
+                                             : static_cast<MessageWindow*>(MessageWin::createRestartNotice());
+    notice->showModal();
+}
+
 } // namespace
 
 void showAbout()
@@ -56,6 +63,7 @@ void install()
     hooks.showHelp = &showHelp;
     hooks.messageBox = &messageBox;
     hooks.openMessageBox = &openMessageBox;
+    hooks.showRestartNotice = &showRestartNotice;
 }
 
 } // namespace info_windows

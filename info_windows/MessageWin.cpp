@@ -49,9 +49,10 @@ private:
 
 } // namespace
 
-MessageWindow::MessageWindow(Style style)
+MessageWindow::MessageWindow(Style style, Purpose purpose)
     : QWidget(nullptr, info_windows::windowFlags(style, false, Qt::Dialog))
     , style_(style)
+    , purpose_(purpose)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -157,7 +158,7 @@ void MessageWindow::Canvas1_Paint(QPainter& g)
 void MessageWindow::MessageButton_Action()
 {
     QPointer<MessageWindow> self(this);
-    if (globals::m_Alarm)
+    if (purpose_ == Purpose::Alarm && globals::m_Alarm)
         globals::Send("C");
     if (self)
         closeBox();
@@ -165,7 +166,7 @@ void MessageWindow::MessageButton_Action()
 
 void MessageWindow::Event_Open()
 {
-    if (globals::mOpen) {
+    if (purpose_ == Purpose::RestartNotice) {
         fitText();
         QWidget* setup = windows::hooks().setupWindow ? windows::hooks().setupWindow() : nullptr;
         centreOn(setup);
@@ -194,14 +195,28 @@ void MessageWindow::centreOn(QWidget* parent)
          info_windows::centredCoordinate(parent->y(), parent->height(), height()));
 }
 
-MessageWin::MessageWin()
-    : MessageWindow(Style::Document)
+MessageWin::MessageWin(Purpose purpose)
+    : MessageWindow(Style::Document, purpose)
 {
     setObjectName(QStringLiteral("MessageWin"));
 }
 
-MessageWinFloat::MessageWinFloat()
-    : MessageWindow(Style::Floating)
+MessageWin* MessageWin::createRestartNotice()
+{
+    auto* box = new MessageWin(Purpose::RestartNotice);
+    box->open();
+    return box;
+}
+
+MessageWinFloat::MessageWinFloat(Purpose purpose)
+    : MessageWindow(Style::Floating, purpose)
 {
     setObjectName(QStringLiteral("MessageWinFloat"));
+}
+
+MessageWinFloat* MessageWinFloat::createRestartNotice()
+{
+    auto* box = new MessageWinFloat(Purpose::RestartNotice);
+    box->open();
+    return box;
 }

@@ -12,11 +12,17 @@ class QPushButton;
 
 // The message box: the restart notice of the setup window and the SWR alarm. One
 // implementation for both styles; MessageWin and MessageWinFloat only choose the style.
-// Closing the box destroys it; the accessors then create a new one.
+// Each box serves one purpose, fixed when it is made: the accessors give the alarm box,
+// and every restart notice is a box of its own, so acknowledging a notice can never clear
+// the meter's alarm. Closing a box destroys it; the accessors then create a new one.
 class MessageWindow : public QWidget, public MessageBoxHost {
     Q_OBJECT
 public:
+    enum class Purpose { Alarm, RestartNotice };
+
     ~MessageWindow() override;
+
+    Purpose purpose() const { return purpose_; }
 
     info_windows::Style windowStyle() const { return style_; }
     // True once the box has been closed; it is then waiting to be destroyed.
@@ -40,7 +46,7 @@ public:
     QPushButton* MessageButton = nullptr;
 
 protected:
-    explicit MessageWindow(info_windows::Style style);
+    MessageWindow(info_windows::Style style, Purpose purpose);
     void open() { Event_Open(); }
     void closeEvent(QCloseEvent* event) override;
 
@@ -49,6 +55,7 @@ private:
     void fitText();
 
     info_windows::Style style_;
+    Purpose purpose_;
     bool closed_ = false;
     // Height of the box and top of the button in the current form, before the text grows them.
     int formHeight_ = 101;
@@ -60,14 +67,22 @@ class MessageWin final : public MessageWindow, public info_windows::OneWindow<Me
     Q_OBJECT
     friend class info_windows::OneWindow<MessageWin>;
 
+public:
+    // A new restart notice, laid out and placed; the caller shows it.
+    static MessageWin* createRestartNotice();
+
 private:
-    MessageWin();
+    explicit MessageWin(Purpose purpose = Purpose::Alarm);
 };
 
 class MessageWinFloat final : public MessageWindow, public info_windows::OneWindow<MessageWinFloat> {
     Q_OBJECT
     friend class info_windows::OneWindow<MessageWinFloat>;
 
+public:
+    // A new restart notice, laid out and placed; the caller shows it.
+    static MessageWinFloat* createRestartNotice();
+
 private:
-    MessageWinFloat();
+    explicit MessageWinFloat(Purpose purpose = Purpose::Alarm);
 };
