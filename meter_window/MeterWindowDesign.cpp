@@ -361,6 +361,14 @@ std::vector<Step> forStyle(std::vector<Step> steps, MeterWindow::Style style)
 
 // ---- The builder ----
 
+// A click turns a radio button on, never off. Qt lets a click turn off a checked radio
+// button that no other button of its group replaces, as "AUTO" alone on its canvas; the
+// window would then show a state the meter does not have, and send nothing.
+class ClickOnRadioButton : public QRadioButton {
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
+
 // Design flags that map onto a widget attribute.
 const std::pair<const char*, Qt::WidgetAttribute> kAttributes[] = {
     {"myREFprogress", Qt::WA_OpaquePaintEvent},      // not erased before it paints
@@ -384,7 +392,7 @@ QWidget* makeWidget(Kind kind)
     case Kind::GroupBox:
         return new QGroupBox;
     case Kind::Radio:
-        return new QRadioButton;
+        return new ClickOnRadioButton;
     case Kind::PushButton:
         return new QPushButton;
     case Kind::BevelButton:
@@ -518,6 +526,10 @@ void build(MeterWindow& w, const Control& c)
     QWidget* widget = makeWidget(c.kind);
     if (const int index = memberIndex(c); index >= 0)
         widget->setProperty("Index", index); // an array member carries its index from the start
+    // "AUTO" is a radio group of its own. Qt would count it in the group of the ranges,
+    // whose box it lies in, and a range turned on would turn it off.
+    if (memberIndex(c) == 4)
+        static_cast<QRadioButton*>(widget)->setAutoExclusive(false);
     widget->setObjectName(QString::fromUtf8(c.name));
     applyDesign(w.centralWidget(), widget, c);
 

@@ -3,6 +3,7 @@
 
 #include "LinkSession.h"
 #include "TextFit.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "core/Ui.h"
 #include "info_windows/MessageWin.h"
@@ -91,15 +92,9 @@ ApplyResult clickApply(SetupWindow* setup, std::function<void(MessageWindow*)> o
             onNotice(notice);
         QTest::mouseClick(notice->MessageButton, Qt::LeftButton);
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        result.watchdogFired = true;
-        if (MessageWindow* notice = visibleNotice())
-            notice->closeBox();
-    });
-    watchdog.start(8000);
+    ModalWatchdog watchdog(QStringLiteral("the restart notice answered after Apply"), 8000);
     setup->ApplyBut->click();
+    result.watchdogFired = watchdog.fired();
     return result;
 }
 
@@ -1021,17 +1016,8 @@ private slots:
             at = box->geometry();
             LinkSession::feed("I0310011;");
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        bool fired = false;
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            fired = true;
-            if (QWidget* box = openMessageBox())
-                box->close();
-        });
-        watchdog.start(8000);
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by the status record"), 8000);
         LinkSession::feed("A!;");
-        QVERIFY2(!fired, "the alarm box was not closed by the status record");
         QCOMPARE(title, QStringLiteral("SWR ALARM!!"));
         QCOMPARE(at.width(), 340);
         QVERIFY(std::abs(at.center().x() - meter->geometry().center().x()) <= 3);
