@@ -4,8 +4,6 @@
 #include "keyer/KeyerWindowHost.h"
 #include "keyer/uH.h"
 
-#include "platform/EventLoop.h"
-
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -101,7 +99,7 @@ void setRadioParams()
     command[2] = char(radioPortParameter >> 8);
     command[3] = char(0x60);
     sendControl(command, 8);
-    platform::sleepCurrentThread(radioParamsPauseMs);
+    keyerPause(radioParamsPauseMs);
     radioParamsSet = true;
 }
 

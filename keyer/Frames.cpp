@@ -98,6 +98,13 @@ void writeFrames(const QByteArray& s, Integer)
         port->write(s);
 }
 
+void pushWrites()
+{
+    QSerialPort* port = keyerControls().uHSerial;
+    if (port && port->isOpen())
+        port->flush();
+}
+
 DecodedFrame decodeFrame(const std::array<UInt8, 6>& f, Integer& position)
 {
     DecodedFrame decoded;

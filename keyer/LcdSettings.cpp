@@ -5,8 +5,6 @@
 #include "keyer/KeyerDisplaySettings.h"
 #include "keyer/uH.h"
 
-#include "platform/EventLoop.h"
-
 #include <QStringList>
 
 namespace uH {
@@ -115,9 +113,9 @@ void setSettings(bool store, bool factoryReset)
     const QByteArray texts[2] = {lineText(microKeyer2Line1Message), lineText(microKeyer2Line2Message)};
     for (int line = 0; line < 2; ++line) {
         if (store) {
-            platform::sleepCurrentThread(storePauseMs);
+            keyerPause(storePauseMs);
             send(lineCommand(storeLineCommand, line, texts[line]));
-            platform::sleepCurrentThread(storePauseMs);
+            keyerPause(storePauseMs);
         } else {
             send(lineCommand(showLineCommand, line, texts[line]));
         }

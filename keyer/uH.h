@@ -94,6 +94,12 @@ Integer appendControl(UInt8 d, QByteArray& buffer, bool middle);
 // Writes whole frames to the keyer port of the meter window in use. `n` is the caller's
 // count and plays no part: all of `s` is written.
 void writeFrames(const QByteArray& s, Integer n);
+// Hands what was written to the keyer port on to the port now, without waiting for it
+// to leave (a write is otherwise only queued until the event loop next runs).
+void pushWrites();
+// Holds the main thread for `ms` milliseconds after pushing out what was written; the FSK
+// sender keys the codes that fall due meanwhile (DiddleThread.h).
+void keyerPause(int ms);
 
 // What one received frame carries.
 struct DecodedFrame {

@@ -16,6 +16,7 @@ class QSerialPort;
 class QUdpSocket;
 class Canvas;
 class RelaySocket;
+class DiddleThread;
 namespace platform {
 class ModeTimer;
 }
@@ -137,6 +138,7 @@ public:
     QUdpSocket* UDPClient = nullptr;
     platform::ModeTimer* radioDataTimer = nullptr;
     platform::ModeTimer* uHutcTimer = nullptr;
+    DiddleThread* DiddleThread1 = nullptr; // the FSK sender; nothing runs it
     // DESIGN-ONLY CONTROLS BEGIN (labels and frames that no code reaches at run time)
     // The numbered labels (StaticText1 to StaticText41: row names, units, scales) are
     // reached by their objectName only.

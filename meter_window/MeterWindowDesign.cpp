@@ -4,6 +4,7 @@
 #include "core/BarPictures.h"
 #include "core/Canvas.h"
 #include "core/Ui.h"
+#include "keyer/DiddleThread.h"
 #include "meter_window/BevelButton.h"
 #include "meter_window/RelaySocket.h"
 #include "platform/ModeTimer.h"
@@ -152,6 +153,12 @@ void buildUDPClient(MeterWindow& w)
         Qt::QueuedConnection);
 }
 
+void buildDiddleThread(MeterWindow& w)
+{
+    w.DiddleThread1 = new DiddleThread(&w);
+    w.DiddleThread1->setObjectName(QStringLiteral("DiddleThread1"));
+}
+
 // ---- The rows ----
 
 constexpr const char* G1 = "GroupBox1";
@@ -286,6 +293,7 @@ std::vector<Step> step2()
         &buildUDPClient,
         Timer{"radioDataTimer", &W::radioDataTimer, 1000, 0, &W::radioDataTimer_Action},
         Timer{"uHutcTimer", &W::uHutcTimer, 1000, 0, &W::uHutcTimer_Action},
+        &buildDiddleThread,
     };
 }
 
