@@ -20,8 +20,14 @@
 #include <QSocketNotifier>
 #include <QUdpSocket>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <thread>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,25 +44,116 @@ inline quint16 unusedTcpPort()
 struct ControlByte {
     quint8 value;
     bool middle;
+    qint64 atMs = -1; // when it came in
 };
+
+// Decodes what the application writes on its keyer port, unit by unit, on its own (not
+// with the application's decoder), keeping the time each unit came in.
+class KeyerWireDecoder {
+public:
+    // One byte from the wire; a radio byte it completes is appended to `meterBytes`.
+    void feed(quint8 x, qint64 atMs, QByteArray& meterBytes)
+    {
+        if (!(x & 0x80)) {
+            frame_[0] = x;
+            got_ = 1;
+            return;
+        }
+        if (got_ == 0 || got_ > 3)
+            return;
+        frame_[got_++] = x;
+        if (got_ < 4)
+            return;
+        const quint8 h = frame_[0];
+        position_ = (h & 0x40) ? position_ + 1 : 0;
+        if (position_ == 0 && pending_) {
+            control << *pending_;
+            pending_.reset();
+        } else if (position_ == 2) {
+            pending_.reset(); // it was the second frame of an FSK group
+        }
+        if (h & 0x20) {
+            const char d = char((frame_[1] & 0x7F) | ((h & 0x04) ? 0x80 : 0));
+            radio += d;
+            radioTimes << atMs;
+            meterBytes += d;
+        }
+        const quint8 v = quint8((frame_[3] & 0x7F) | ((h & 0x01) ? 0x80 : 0));
+        if (position_ == 1) {
+            const ControlByte b{v, (h & 0x08) != 0, atMs};
+            // A plain zero at position 1 may be the second frame of an FSK group: which
+            // one it is shows with the next frame.
+            if (h == 0x40 && v == 0)
+                pending_ = b;
+            else
+                control << b;
+        } else if (position_ == 3 && (h & 0x08)) {
+            fsk += char(v);
+            fskTimes << atMs;
+        }
+    }
+
+    // The ControlCommands on the wire: a first byte, its middle bytes and a last byte;
+    // with `lastByteTimes`, when each command's last byte came in.
+    QList<QByteArray> controlCommands(QList<qint64>* lastByteTimes = nullptr) const
+    {
+        QList<QByteArray> commands;
+        QByteArray current;
+        for (const ControlByte& b : control) {
+            current += char(b.value);
+            if (!b.middle && current.size() > 1) {
+                commands << current;
+                current.clear();
+                if (lastByteTimes)
+                    *lastByteTimes << b.atMs;
+            }
+        }
+        return commands;
+    }
+
+    void clear()
+    {
+        radio.clear();
+        radioTimes.clear();
+        control.clear();
+        pending_.reset();
+        fsk.clear();
+        fskTimes.clear();
+    }
+
+    QByteArray radio;
+    QList<qint64> radioTimes;
+    QList<ControlByte> control;
+    QByteArray fsk; // Baudot codes
+    QList<qint64> fskTimes;
+
+private:
+    quint8 frame_[4] = {};
+    int got_ = 0;
+    qint64 position_ = 0;
+    std::optional<ControlByte> pending_;
+};
+
+// A raw pseudo-terminal for the application's keyer port: the master end, non-blocking,
+// stays with the test; returns the path of the slave end.
+inline QString openKeyerPty(int& master, int& slave)
+{
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        qFatal("openpty failed");
+    termios tio;
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    return QString::fromLocal8Bit(::ttyname(slave));
+}
 
 class PtyKeyer : public MeterLink {
 public:
     PtyKeyer()
     {
-        int master = -1;
-        int slave = -1;
-        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-            qFatal("openpty failed");
-        termios tio;
-        ::tcgetattr(slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave, TCSANOW, &tio);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        path_ = QString::fromLocal8Bit(::ttyname(slave));
-        master_ = master;
-        slave_ = slave;
-        notifier_ = new QSocketNotifier(master, QSocketNotifier::Read, this);
+        path_ = openKeyerPty(master_, slave_);
+        notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { readMaster(); });
         clock_.start();
     }
@@ -118,34 +215,19 @@ public:
 
     // Everything the application wrote, and what it carried.
     QByteArray wire() const { return wire_; }
-    QByteArray radio() const { return radio_; }
-    QList<ControlByte> control() const { return control_; }
-    QByteArray fsk() const { return fsk_; }
+    QByteArray radio() const { return decoded_.radio; }
+    QList<ControlByte> control() const { return decoded_.control; }
+    QByteArray fsk() const { return decoded_.fsk; }
     // Milliseconds since this keyer opened at which radio byte i arrived.
-    qint64 radioTime(qsizetype i) const { return radioTimes_.value(i, -1); }
+    qint64 radioTime(qsizetype i) const { return decoded_.radioTimes.value(i, -1); }
     void clearWire()
     {
         wire_.clear();
-        radio_.clear();
-        radioTimes_.clear();
-        control_.clear();
-        fsk_.clear();
+        decoded_.clear();
     }
 
     // The ControlCommands on the wire: a first byte, its middle bytes and a last byte.
-    QList<QByteArray> controlCommands() const
-    {
-        QList<QByteArray> commands;
-        QByteArray current;
-        for (const ControlByte& b : control_) {
-            current += char(b.value);
-            if (!b.middle && current.size() > 1) {
-                commands << current;
-                current.clear();
-            }
-        }
-        return commands;
-    }
+    QList<QByteArray> controlCommands() const { return decoded_.controlCommands(); }
 
     bool waitForWire(qsizetype bytes, int timeoutMs = 5000)
     {
@@ -190,36 +272,9 @@ private:
         wire_ += bytes;
         QByteArray meterBytes;
         for (char c : bytes)
-            decode(quint8(c), meterBytes);
+            decoded_.feed(quint8(c), clock_.elapsed(), meterBytes);
         if (meterAttached_ && !meterBytes.isEmpty())
             takeCommands(meterBytes);
-    }
-
-    void decode(quint8 x, QByteArray& meterBytes)
-    {
-        if (!(x & 0x80)) {
-            frame_[0] = x;
-            got_ = 1;
-            return;
-        }
-        if (got_ == 0 || got_ > 3)
-            return;
-        frame_[got_++] = x;
-        if (got_ < 4)
-            return;
-        const quint8 h = frame_[0];
-        position_ = (h & 0x40) ? position_ + 1 : 0;
-        if (h & 0x20) {
-            const char d = char((frame_[1] & 0x7F) | ((h & 0x04) ? 0x80 : 0));
-            radio_ += d;
-            radioTimes_ << clock_.elapsed();
-            meterBytes += d;
-        }
-        const quint8 v = quint8((frame_[3] & 0x7F) | ((h & 0x01) ? 0x80 : 0));
-        if (position_ == 1)
-            control_ << ControlByte{v, (h & 0x08) != 0};
-        else if (position_ == 3 && (h & 0x08))
-            fsk_ += char(v);
     }
 
     QString path_;
@@ -230,13 +285,72 @@ private:
     QElapsedTimer clock_;
 
     QByteArray wire_;
-    QByteArray radio_;
-    QList<qint64> radioTimes_;
-    QList<ControlByte> control_;
-    QByteArray fsk_;
-    quint8 frame_[4] = {};
-    int got_ = 0;
-    qint64 position_ = 0;
+    KeyerWireDecoder decoded_;
+};
+
+// A keyer that reads its port on a thread of its own, so the time each unit came in is
+// true also while the application holds its main thread (in the keyer's pauses).
+class TimedKeyer {
+public:
+    TimedKeyer()
+    {
+        path_ = openKeyerPty(master_, slave_);
+        clock_.start();
+        reader_ = std::thread([this] { read(); });
+    }
+
+    ~TimedKeyer()
+    {
+        stop_ = true;
+        reader_.join();
+        ::close(master_);
+        ::close(slave_);
+    }
+
+    QString path() const { return path_; }
+    // Milliseconds since this keyer opened.
+    qint64 now() const { return clock_.elapsed(); }
+
+    KeyerWireDecoder decoded() const
+    {
+        std::lock_guard lock(mutex_);
+        return decoder_;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        decoder_.clear();
+    }
+    bool waitFor(const std::function<bool(const KeyerWireDecoder&)>& condition, int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([&] { return condition(decoded()); }, timeoutMs);
+    }
+
+private:
+    void read()
+    {
+        pollfd ready{master_, POLLIN, 0};
+        QByteArray meterBytes; // no meter behind this keyer
+        while (!stop_) {
+            if (::poll(&ready, 1, 10) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            const qint64 at = clock_.elapsed();
+            std::lock_guard lock(mutex_);
+            for (ssize_t i = 0; i < n; ++i)
+                decoder_.feed(quint8(buffer[i]), at, meterBytes);
+        }
+    }
+
+    QString path_;
+    int master_ = -1;
+    int slave_ = -1;
+    QElapsedTimer clock_;
+    std::atomic<bool> stop_ = false;
+    mutable std::mutex mutex_;
+    KeyerWireDecoder decoder_;
+    std::thread reader_;
 };
 
 // The router on 127.0.0.1: collects the datagrams the application sends it.
@@ -290,6 +404,7 @@ struct KeyerSession : LinkSession {
 
     // The link on, the keyer port on the pseudo-terminal keyer.
     bool onSerial(PtyKeyer& keyer) { return uH::switchLinkOnForTesting({.keyerPort = keyer.path()}); }
+    bool onSerial(TimedKeyer& keyer) { return uH::switchLinkOnForTesting({.keyerPort = keyer.path()}); }
 
     // The link on through the router, with the window's router socket bound.
     bool onRouter(LoopbackRouter& router)
