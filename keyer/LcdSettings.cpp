@@ -130,8 +130,9 @@ void setSettings(bool store, bool factoryReset)
     kMicroKeyerIILCDClock = window.clockLine();
     kMicroKeyerIILCDContrast = window.contrast();
     kMicroKeyerIILCDBrightness = window.brightness();
-    kMicroKeyerIILCDLine1 = line1Function;
-    kMicroKeyerIILCDLine2 = line2Function;
+    // Read back like the clock and the sliders: after a factory reset, the welcome rows.
+    kMicroKeyerIILCDLine1 = window.lineFunction(1);
+    kMicroKeyerIILCDLine2 = window.lineFunction(2);
     kMicroKeyerIILCDMessage1 = microKeyer2Line1Message;
     kMicroKeyerIILCDMessage2 = microKeyer2Line2Message;
     kMicroKeyerIIString = microKeyer2Default;

@@ -5,6 +5,7 @@
 #include "core/Ui.h"
 #include "core/Windows.h"
 #include "core/globals.h"
+#include "keyer_window/MK2DisplaySetup.h"
 #include "meter_window/MeterWindow.h"
 #include "meter_window/RelaySocket.h"
 #include "platform/Focus.h"
@@ -426,8 +427,11 @@ void SetupWindow::PortField_TextChange()
     globals::m_PortField = PortField->text();
 }
 
-// The keyer's display setup is not part of this window; the button stays hidden.
-void SetupWindow::uHsetupbutton_Action() {}
+// The button is hidden: no user reaches the keyer's display setup from here.
+void SetupWindow::uHsetupbutton_Action()
+{
+    MK2DisplaySetup::instance()->show();
+}
 
 // ---- network role controls ----
 

@@ -1,0 +1,450 @@
+// The keyer display setup window, opened as the setup window's hidden button opens it,
+// with the keyer link on through the test seam: loopback UDP plays the router (one
+// datagram per command) or a pseudo-terminal plays the keyer.
+
+#include "KeyerFixture.h"
+#include "TextFit.h"
+
+#include "core/Windows.h"
+#include "keyer_window/MK2DisplaySetup.h"
+#include "platform/ModeTimer.h"
+#include "setup_window/SetupWin.h"
+#include "setup_window/SetupWindows.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// Block bytes 1 to 13: the keyer defaults and five zeros.
+const QByteArray blockHead = hex("95 00 40 00 00 20 01 60 00 00 00 00 00");
+// Bytes 14 to 26 of the designed window's block: contrast 5, brightness 22, the welcome
+// message on both lines.
+const QByteArray designedTail = hex("08 16 01 01 DF FF FA FF 00 00 FF FF 50");
+const QByteArray blanks(16, ' ');
+
+QByteArray text16(const QByteArray& text)
+{
+    return text.leftJustified(16, ' ', true);
+}
+
+// ControlCommands, as the keyer receives them.
+QByteArray apply(const QByteArray& tail)
+{
+    return hex("09") + blockHead + tail + hex("89");
+}
+QByteArray storeSettings(const QByteArray& tail)
+{
+    return hex("08") + blockHead + tail + hex("88");
+}
+QByteArray showLine(int line, const QByteArray& text)
+{
+    return hex("2C") + char(line) + text16(text) + hex("0000AC");
+}
+QByteArray storeLine(int line, const QByteArray& text)
+{
+    return hex("2E") + char(line) + text16(text) + hex("0000AE");
+}
+QByteArray restoreLine(int line)
+{
+    return hex("2D") + char(line) + hex("AD");
+}
+
+// The same commands as router datagrams.
+QList<QByteArray> datagrams(const QList<QByteArray>& commands)
+{
+    QList<QByteArray> list;
+    for (const QByteArray& c : commands)
+        list << "C" + c;
+    return list;
+}
+
+SetupWindow* openSetup()
+{
+    windows::hooks().showSetup(nullptr);
+    return dynamic_cast<SetupWindow*>(windows::hooks().setupWindow());
+}
+
+// The keyer window as the setup window's hidden button opens it.
+MK2DisplaySetup* openKeyerWindow()
+{
+    SetupWindow* setup = openSetup();
+    if (!setup)
+        return nullptr;
+    setup->uHsetupbutton_Action();
+    MK2DisplaySetup* window = MK2DisplaySetup::openInstance();
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+// Types `text` over what the field holds; the field keeps the focus.
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->activateWindow();
+    field->setFocus(Qt::MouseFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// Moves the focus out of a welcome field, as a click elsewhere in the window would.
+void leaveField(MK2DisplaySetup* window)
+{
+    window->microKeyer2Contrast->setFocus(Qt::MouseFocusReason);
+}
+
+void saveArtefact(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("VEXLO_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(folder);
+    QVERIFY(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
+// Waits for `n` datagrams, then a little more to see that no others follow.
+QList<QByteArray> takeDatagrams(LoopbackRouter& router, qsizetype n)
+{
+    if (n > 0)
+        router.waitForDatagrams(n);
+    QTest::qWait(30);
+    const QList<QByteArray> taken = router.datagrams();
+    router.clear();
+    return taken;
+}
+
+} // namespace
+
+class KeyerDisplayWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setup_window::install(); }
+
+    void cleanup()
+    {
+        if (MK2DisplaySetup* window = MK2DisplaySetup::openInstance())
+            window->close();
+        setup_window::close();
+        QTest::qWait(1);
+    }
+
+    // A normal start: the button stays hidden, and even the window opened behind its
+    // back sends nothing, since the link is off.
+    void linkOffInANormalStart()
+    {
+        uH::resetToStartValues();
+        LinkSession s;
+        QVERIFY(s.waitForLinkUp());
+        QVERIFY(!globals::m_uH);
+        SetupWindow* setup = openSetup();
+        QVERIFY(setup);
+        QVERIFY(setup->isVisible());
+        QVERIFY(setup->uHsetupbutton->isHidden());
+        QVERIFY(!MK2DisplaySetup::openInstance());
+
+        const qsizetype meterBytes = s.meter.received().size();
+        setup->uHsetupbutton_Action();
+        MK2DisplaySetup* window = MK2DisplaySetup::openInstance();
+        QVERIFY(window);
+        QTest::mouseClick(window->Line1Button[3], Qt::LeftButton);
+        QTest::mouseClick(window->BevelButton2, Qt::LeftButton);
+        QVERIFY(!s.window->uHSerial->isOpen());
+        QCOMPARE(s.window->UDPClient->state(), QAbstractSocket::UnconnectedState);
+        // Only the meter's own polls went to Serial1: no frame byte.
+        for (char c : s.meter.received().mid(meterBytes))
+            QVERIFY(!(quint8(c) & 0x80));
+        window->close();
+        uH::resetToStartValues();
+    }
+
+    // The first opening of a run: the designed window, nothing sent; its texts fit.
+    void firstOpening()
+    {
+        KeyerSession s;
+        LoopbackRouter router;
+        QVERIFY(s.onRouter(router));
+        MK2DisplaySetup* window = openKeyerWindow();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("micro KEYER II Setup"));
+        QCOMPARE(window->size(), QSize(501, 463));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        for (int i = 0; i < MK2DisplaySetup::lineFunctions; ++i) {
+            QCOMPARE(window->Line1Button[i]->isChecked(), i == 1);
+            QCOMPARE(window->Line2Button[i]->isChecked(), i == 1);
+        }
+        QVERIFY(window->UTCclockLine[0]->isChecked());
+        QCOMPARE(window->microKeyer2Contrast->value(), 5);
+        QCOMPARE(window->microKeyer2Brightness->value(), 22);
+        // The designed text is two characters over the field's limit of 16.
+        QCOMPARE(window->WelcomeMessage[0]->text(), QStringLiteral("connected to Vex"));
+        QCOMPARE(window->WelcomeMessage[1]->text(), QString());
+        QCOMPARE(window->WelcomeMessage[0]->maxLength(), 16);
+        for (int k = 1; k <= 27; ++k) {
+            auto* covered = window->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(k));
+            QVERIFY(covered);
+            QCOMPARE(covered->isChecked(), k == 14);
+        }
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("Canvas1")));
+        QCOMPARE(window->StaticText[12]->text(), QStringLiteral("Serial number (CW Mode)"));
+        QCOMPARE(window->GroupBox4->title(), QStringLiteral("Welcome Messages"));
+        QCOMPARE(window->BevelButton1->focusPolicy(), Qt::NoFocus);
+
+        QCOMPARE(takeDatagrams(router, 0), QList<QByteArray>{});
+        QCOMPARE(uH::microKeyer2Line1Message, QString());
+
+        // The same instance while it is open.
+        QCOMPARE(openKeyerWindow(), window);
+
+        const QStringList misfits = textfit::offenders(window);
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
+        saveArtefact(window, QStringLiteral("MK2DisplaySetup"));
+    }
+
+    // Each control, one after the other, and the commands it sends.
+    void controlsOnTheWire()
+    {
+        KeyerSession s;
+        LoopbackRouter router;
+        QVERIFY(s.onRouter(router));
+        MK2DisplaySetup* w = openKeyerWindow();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        const struct {
+            const char* name;
+            std::function<void()> act;
+            QList<QByteArray> commands;
+        } steps[] = {
+            {"line 1 on TX data", [&] { QTest::mouseClick(w->Line1Button[3], Qt::LeftButton); },
+                {apply(hex("08 16 03 01 DF FF FA FF FF FF 00 00 50")), showLine(0, ""), showLine(1, ""),
+                    restoreLine(0)}},
+            {"line 2 on Empty line", [&] { QTest::mouseClick(w->Line2Button[0], Qt::LeftButton); },
+                {apply(hex("08 16 03 00 DF FF FA FF FF FF FF FF 50")), showLine(0, ""), showLine(1, ""),
+                    restoreLine(0), restoreLine(1)}},
+            {"both back on the welcome message",
+                [&] {
+                    QTest::mouseClick(w->Line1Button[1], Qt::LeftButton);
+                    QTest::mouseClick(w->Line2Button[1], Qt::LeftButton);
+                },
+                {apply(hex("08 16 01 00 DF FF FA FF FF FF FF FF 50")), showLine(0, ""), showLine(1, ""),
+                    restoreLine(1), apply(designedTail), showLine(0, ""), showLine(1, "")}},
+            {"contrast to 12", [&] { w->microKeyer2Contrast->setValue(12); },
+                {apply(hex("01 16 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
+            {"contrast one step down by key",
+                [&] {
+                    w->microKeyer2Contrast->setFocus();
+                    QTest::keyClick(w->microKeyer2Contrast, Qt::Key_Left);
+                },
+                {apply(hex("02 16 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
+            {"brightness to 25", [&] { w->microKeyer2Brightness->setValue(25); },
+                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
+            {"untouched first field left: its text goes out (the module's starts empty)",
+                [&] {
+                    w->WelcomeMessage[0]->setFocus(Qt::MouseFocusReason);
+                    leaveField(w);
+                },
+                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
+                    showLine(1, "")}},
+            {"left again unchanged: nothing",
+                [&] {
+                    w->WelcomeMessage[0]->setFocus(Qt::MouseFocusReason);
+                    leaveField(w);
+                },
+                {}},
+            {"typed into the second field, then left",
+                [&] {
+                    typeInto(w->WelcomeMessage[1], QStringLiteral("de test"));
+                    leaveField(w);
+                },
+                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
+                    showLine(1, "de test")}},
+            {"only the letter case changed: sent",
+                [&] {
+                    typeInto(w->WelcomeMessage[1], QStringLiteral("DE TEST"));
+                    leaveField(w);
+                },
+                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
+                    showLine(1, "DE TEST")}},
+            {"more than 16 typed: the field keeps 16",
+                [&] {
+                    typeInto(w->WelcomeMessage[1], QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+                    leaveField(w);
+                },
+                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
+                    showLine(1, "ABCDEFGHIJKLMNOP")}},
+        };
+        for (const auto& step : steps) {
+            step.act();
+            QCOMPARE(takeDatagrams(router, step.commands.size()), datagrams(step.commands));
+        }
+        QCOMPARE(uH::microKeyer2Line2Message, QStringLiteral("ABCDEFGHIJKLMNOP"));
+        QCOMPARE(w->clockLine(), 0);
+    }
+
+    // The clock line switches the clock timer of the meter window in use and sends the
+    // settings again; choosing a line column leaves the clock alone.
+    void clockLine_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::newRow("document meter window") << false;
+        QTest::newRow("floating meter window") << true;
+    }
+    void clockLine()
+    {
+        QFETCH(bool, floating);
+        KeyerSession s({.floating = floating});
+        LoopbackRouter router;
+        QVERIFY(s.onRouter(router));
+        QCOMPARE(s.window->isFloating(), floating);
+        MK2DisplaySetup* w = openKeyerWindow();
+        QVERIFY(w);
+        platform::ModeTimer* clock = s.window->uHutcTimer;
+        const QList<QByteArray> settings = {apply(designedTail), showLine(0, ""), showLine(1, "")};
+
+        QTest::mouseClick(w->UTCclockLine[2], Qt::LeftButton);
+        QCOMPARE(uH::utcSelection, uH::Integer(2));
+        QCOMPARE(clock->mode(), int(platform::ModeTimer::Multiple));
+        QCOMPARE(clock->period(), 1000);
+        QCOMPARE(takeDatagrams(router, 3).mid(0, 3), datagrams(settings));
+
+        QTest::mouseClick(w->Line1Button[0], Qt::LeftButton);
+        QVERIFY(w->UTCclockLine[2]->isChecked());
+        QCOMPARE(clock->mode(), int(platform::ModeTimer::Multiple));
+
+        QTest::mouseClick(w->UTCclockLine[0], Qt::LeftButton);
+        QCOMPARE(uH::utcSelection, uH::Integer(0));
+        QCOMPARE(clock->mode(), int(platform::ModeTimer::Off));
+        router.clear();
+        QTest::mouseClick(w->UTCclockLine[0], Qt::LeftButton);
+        QVERIFY(router.waitForDatagrams(3));
+        QCOMPARE(router.datagrams().at(0), "C" + apply(hex("08 16 00 01 DF FF FA FF FF FF 00 00 50")));
+    }
+
+    // The EEPROM buttons on the keyer port: the store with its pauses, a welcome text still
+    // being typed taken over first; the factory reset.
+    void eepromButtons()
+    {
+        KeyerSession s;
+        TimedKeyer keyer;
+        QVERIFY(s.onSerial(keyer));
+        MK2DisplaySetup* w = openKeyerWindow();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto commands = [&](qsizetype n, QList<qint64>* times = nullptr) {
+            keyer.waitFor([n](const KeyerWireDecoder& d) { return d.controlCommands().size() >= n; });
+            QTest::qWait(30);
+            const QList<QByteArray> list = keyer.decoded().controlCommands(times);
+            keyer.clear();
+            return list;
+        };
+
+        // "73" typed into the second field, which keeps the focus: the click takes it over.
+        typeInto(w->WelcomeMessage[1], QStringLiteral("73"));
+        QVERIFY(w->WelcomeMessage[1]->hasFocus());
+        const qint64 start = keyer.now();
+        QTest::mouseClick(w->BevelButton2, Qt::LeftButton);
+        QVERIFY(keyer.now() - start >= 600);
+        QList<qint64> times;
+        QCOMPARE(commands(7, &times),
+            (QList<QByteArray>{apply(designedTail), showLine(0, ""), showLine(1, "73"), storeSettings(designedTail),
+                apply(designedTail), storeLine(0, ""), storeLine(1, "73")}));
+        QVERIFY(times[6] - times[5] >= 300 - 15);
+        QCOMPARE(uH::microKeyer2Line2Message, QStringLiteral("73"));
+
+        // Factory reset with line 1 on TX data and line 2 empty: only the reset's commands
+        // (selecting the welcome rows from code runs no handler).
+        QTest::mouseClick(w->Line1Button[3], Qt::LeftButton);
+        QTest::mouseClick(w->Line2Button[0], Qt::LeftButton);
+        w->microKeyer2Brightness->setValue(20);
+        QTest::mouseClick(w->UTCclockLine[1], Qt::LeftButton);
+        s.window->uHutcTimer->setMode(platform::ModeTimer::Off); // no clock lines among the commands
+        QCOMPARE(commands(4 + 5 + 5 + 5).size(), 19);
+        QTest::mouseClick(w->BevelButton1, Qt::LeftButton);
+        const QByteArray factoryTail = designedTail; // the keyer's factory block is the designed one
+        QCOMPARE(commands(6),
+            (QList<QByteArray>{storeSettings(factoryTail), apply(factoryTail),
+                hex("2E 00 6D 69 63 72 6F 20 4B 45 59 45 52 20 49 49 20 20 00 00 AE"),
+                storeLine(1, "   from microHAM"), restoreLine(0), restoreLine(1)}));
+        QVERIFY(w->Line1Button[1]->isChecked());
+        QVERIFY(w->Line2Button[1]->isChecked());
+        QCOMPARE(w->microKeyer2Brightness->value(), 20);
+        QVERIFY(w->UTCclockLine[1]->isChecked());
+        QCOMPARE(w->WelcomeMessage[1]->text(), QStringLiteral("73"));
+        QCOMPARE(uH::microKeyer2Line1Message, QStringLiteral("micro KEYER II  "));
+        QCOMPARE(uH::microKeyer2Line2Message, QStringLiteral("   from microHAM"));
+    }
+
+    // Closing takes over a text still being typed; the next opening shows what was last
+    // sent, selects the clock line in force and sends nothing; the clock ran on meanwhile.
+    void closeAndOpenAgain()
+    {
+        KeyerSession s;
+        LoopbackRouter router;
+        QVERIFY(s.onRouter(router));
+        MK2DisplaySetup* w = openKeyerWindow();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->Line1Button[4], Qt::LeftButton);
+        w->microKeyer2Contrast->setValue(9);
+        QTest::mouseClick(w->UTCclockLine[2], Qt::LeftButton);
+        s.window->uHutcTimer->setPeriod(60000); // no clock line among the commands
+        takeDatagrams(router, 12);
+
+        typeInto(w->WelcomeMessage[0], QStringLiteral("Hello"));
+        QTest::mouseClick(w->BevelButton8, Qt::LeftButton);
+        QVERIFY(w->isClosed());
+        QCOMPARE(takeDatagrams(router, 4),
+            datagrams({apply(hex("04 16 04 01 DF FF FA FF FF FF 00 00 50")), showLine(0, "Hello"), showLine(1, ""),
+                restoreLine(0)}));
+        QTRY_VERIFY(!MK2DisplaySetup::openInstance());
+        QCOMPARE(s.window->uHutcTimer->mode(), int(platform::ModeTimer::Multiple));
+
+        w = openKeyerWindow();
+        QVERIFY(w);
+        QVERIFY(w->Line1Button[4]->isChecked());
+        QVERIFY(w->Line2Button[1]->isChecked());
+        QCOMPARE(w->microKeyer2Contrast->value(), 9);
+        QCOMPARE(w->microKeyer2Brightness->value(), 22);
+        QVERIFY(w->UTCclockLine[2]->isChecked());
+        QCOMPARE(w->WelcomeMessage[0]->text(), QStringLiteral("Hello"));
+        QCOMPARE(w->WelcomeMessage[1]->text(), QString());
+        QCOMPARE(takeDatagrams(router, 0), QList<QByteArray>{});
+        QCOMPARE(s.window->uHutcTimer->mode(), int(platform::ModeTimer::Multiple));
+
+        // The title bar's close box takes over a typed text too.
+        typeInto(w->WelcomeMessage[1], QStringLiteral("de test"));
+        w->close();
+        QCOMPARE(takeDatagrams(router, 4).at(2), "C" + showLine(1, "de test"));
+    }
+
+    // The welcome texts of the window go into the module on opening when M2 is set, and
+    // nothing is sent.
+    void copyOnOpeningWithM2()
+    {
+        KeyerSession s;
+        LoopbackRouter router;
+        QVERIFY(s.onRouter(router));
+        uH::M2 = true;
+        MK2DisplaySetup* w = openKeyerWindow();
+        QVERIFY(w);
+        QCOMPARE(uH::microKeyer2Line1Message, QStringLiteral("connected to Vex"));
+        QCOMPARE(uH::microKeyer2Line2Message, QString());
+        w->WelcomeMessage[0]->setFocus(Qt::MouseFocusReason);
+        leaveField(w);
+        QCOMPARE(takeDatagrams(router, 0), QList<QByteArray>{});
+    }
+};
+
+QTEST_MAIN(KeyerDisplayWindowTest)
+#include "test_keyer_display_window.moc"
