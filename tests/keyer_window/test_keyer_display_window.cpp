@@ -221,6 +221,24 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
 
+        // The welcome fields, once the sliders stand at contrast 2 and brightness 25.
+        auto leave = [&](int field) {
+            return [&, field] {
+                w->WelcomeMessage[field]->setFocus(Qt::MouseFocusReason);
+                leaveField(w);
+            };
+        };
+        auto typeAndLeave = [&](int field, const char* text) {
+            return [&, field, text] {
+                typeInto(w->WelcomeMessage[field], QString::fromLatin1(text));
+                leaveField(w);
+            };
+        };
+        auto texts = [](const QByteArray& line1, const QByteArray& line2) {
+            return QList<QByteArray>{apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, line1),
+                showLine(1, line2)};
+        };
+
         const struct {
             const char* name;
             std::function<void()> act;
@@ -249,40 +267,13 @@ private slots:
                 {apply(hex("02 16 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
             {"brightness to 25", [&] { w->microKeyer2Brightness->setValue(25); },
                 {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
-            {"untouched first field left: its text goes out (the module's starts empty)",
-                [&] {
-                    w->WelcomeMessage[0]->setFocus(Qt::MouseFocusReason);
-                    leaveField(w);
-                },
-                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
-                    showLine(1, "")}},
-            {"left again unchanged: nothing",
-                [&] {
-                    w->WelcomeMessage[0]->setFocus(Qt::MouseFocusReason);
-                    leaveField(w);
-                },
-                {}},
-            {"typed into the second field, then left",
-                [&] {
-                    typeInto(w->WelcomeMessage[1], QStringLiteral("de test"));
-                    leaveField(w);
-                },
-                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
-                    showLine(1, "de test")}},
-            {"only the letter case changed: sent",
-                [&] {
-                    typeInto(w->WelcomeMessage[1], QStringLiteral("DE TEST"));
-                    leaveField(w);
-                },
-                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
-                    showLine(1, "DE TEST")}},
-            {"more than 16 typed: the field keeps 16",
-                [&] {
-                    typeInto(w->WelcomeMessage[1], QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
-                    leaveField(w);
-                },
-                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, "connected to Vex"),
-                    showLine(1, "ABCDEFGHIJKLMNOP")}},
+            {"untouched first field left: its text goes out (the module's starts empty)", leave(0),
+                texts("connected to Vex", "")},
+            {"left again unchanged: nothing", leave(0), {}},
+            {"typed into the second field, then left", typeAndLeave(1, "de test"), texts("connected to Vex", "de test")},
+            {"only the letter case changed: sent", typeAndLeave(1, "DE TEST"), texts("connected to Vex", "DE TEST")},
+            {"more than 16 typed: the field keeps 16", typeAndLeave(1, "ABCDEFGHIJKLMNOPQRST"),
+                texts("connected to Vex", "ABCDEFGHIJKLMNOP")},
         };
         for (const auto& step : steps) {
             step.act();

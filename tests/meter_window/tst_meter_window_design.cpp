@@ -376,7 +376,7 @@ void TestMeterWindowDesign::creationOrder_data()
     QTest::newRow("floating window") << Style::Floating << "window" << topLevel;
 
     const QStringList nonVisual {"Serial1", "Timer1", "PeakTimer", "Socket1", "uHSerial", "HeartBeat",
-        "UDPClient", "radioDataTimer", "uHutcTimer", "decayTimer", "ALARMtimer"};
+        "UDPClient", "radioDataTimer", "uHutcTimer", "DiddleThread1", "decayTimer", "ALARMtimer"};
     QTest::newRow("document non-visual") << Style::Document << "non-visual" << nonVisual;
     QTest::newRow("floating non-visual") << Style::Floating << "non-visual" << nonVisual;
 }
