@@ -4,6 +4,7 @@ namespace windows {
 
 namespace {
 MeterWindowHost* openMeterWindow = nullptr;
+MessageBoxHost* openBox = nullptr;
 }
 
 MeterWindowHost* meterWindow()
@@ -20,6 +21,22 @@ void unregisterMeterWindow(MeterWindowHost* window)
 {
     if (openMeterWindow == window)
         openMeterWindow = nullptr;
+}
+
+MessageBoxHost* openMessageBox()
+{
+    return openBox;
+}
+
+void registerMessageBox(MessageBoxHost* box)
+{
+    openBox = box;
+}
+
+void unregisterMessageBox(MessageBoxHost* box)
+{
+    if (openBox == box)
+        openBox = nullptr;
 }
 
 Hooks& hooks()

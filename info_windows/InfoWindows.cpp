@@ -24,13 +24,6 @@ MessageBoxHost* messageBox()
     return MessageWin::instance();
 }
 
-MessageBoxHost* openMessageBox()
-{
-    if (globals::isFloat)
-        return MessageWinFloat::openInstance();
-    return MessageWin::openInstance();
-}
-
 } // namespace
 
 void showAbout()
@@ -55,7 +48,6 @@ void install()
     hooks.showAbout = &showAbout;
     hooks.showHelp = &showHelp;
     hooks.messageBox = &messageBox;
-    hooks.openMessageBox = &openMessageBox;
 }
 
 } // namespace info_windows

@@ -81,10 +81,13 @@ MessageWindow::MessageWindow(Style style)
     MessageButton->setAutoDefault(false);
     MessageButton->setDefault(false);
     connect(MessageButton, &QPushButton::clicked, this, [this] { MessageButton_Action(); });
+
+    windows::registerMessageBox(this);
 }
 
 MessageWindow::~MessageWindow()
 {
+    windows::unregisterMessageBox(this);
     // A box destroyed during its modal wait still ends the wait.
     if (modalLoop_)
         modalLoop_->quit();
@@ -143,6 +146,7 @@ void MessageWindow::closeBox()
 void MessageWindow::closeEvent(QCloseEvent* event)
 {
     closed_ = true;
+    windows::unregisterMessageBox(this);
     if (modalLoop_)
         modalLoop_->quit();
     event->accept();

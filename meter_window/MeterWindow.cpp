@@ -257,10 +257,8 @@ void MeterWindow::closeEvent(QCloseEvent* event)
     windows::unregisterMeterWindow(this);
     for (platform::ModeTimer* timer : {Timer1, PeakTimer, decayTimer, ALARMtimer})
         timer->setMode(platform::ModeTimer::Off);
-    if (windows::hooks().openMessageBox) {
-        if (MessageBoxHost* box = windows::hooks().openMessageBox())
-            box->closeBox();
-    }
+    if (MessageBoxHost* box = windows::openMessageBox())
+        box->closeBox();
 }
 
 // ---- polling and receiving ----

@@ -148,7 +148,7 @@ void TestMessageBox::forms()
     QVERIFY(box->MessageText->font().bold());
     QCOMPARE(box->MessageText->font().pixelSize(), 12);
     QCOMPARE(rectOf(box, "Canvas1"), QRect(20, floating ? 16 : 24, 32, 32));
-    QCOMPARE(windows::hooks().openMessageBox(), static_cast<MessageBoxHost*>(box));
+    QCOMPARE(windows::openMessageBox(), static_cast<MessageBoxHost*>(box));
     if (!setupOpen) {
         // As the parser fills the alarm: markup stays text, any line end breaks the line.
         box->setButtonCaption(QStringLiteral("Clear"));
@@ -194,12 +194,12 @@ void TestMessageBox::oneBoxAtATime()
     QPointer<MessageWindow> window = asWindow(box);
     QCOMPARE(window->pos(), info_windows::firstPlacement(window->size()));
     QCOMPARE(windows::hooks().messageBox(), box);
-    QCOMPARE(windows::hooks().openMessageBox(), box);
+    QCOMPARE(windows::openMessageBox(), box);
 
     // A box closed before it was ever shown (a status record after the user closed the
     // alarm) is gone at once, and the next reference makes a new one.
     box->closeBox();
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
     MessageBoxHost* next = windows::hooks().messageBox();
     QVERIFY(next);
@@ -239,7 +239,7 @@ void TestMessageBox::button()
     QVERIFY(!watchdog.fired);
     QCOMPARE(meter.written, alarm ? QByteArray("C") : QByteArray());
     QCOMPARE(globals::m_Alarm, alarm); // the box never ends the alarm itself
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
 
     // The next box starts from the designed values again.
@@ -302,7 +302,7 @@ void TestMessageBox::modalWaitEndsWhenClosedFromInside()
     QVERIFY(waiting);
     QCOMPARE(nestedReturned, how == QLatin1String("nested"));
     QVERIFY(meter.written.isEmpty()); // no way of closing but the button sends "C"
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
     QVERIFY(globals::m_Alarm);
 }
@@ -323,7 +323,7 @@ void TestMessageBox::modalWaitSeesSocketData()
     QObject::connect(link, &QTcpSocket::readyRead, link, [&] {
         received += link->readAll();
         if (received.contains(';'))
-            if (MessageBoxHost* open = windows::hooks().openMessageBox())
+            if (MessageBoxHost* open = windows::openMessageBox())
                 open->closeBox();
     }, Qt::QueuedConnection);
 
