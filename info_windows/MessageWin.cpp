@@ -3,7 +3,6 @@
 #include "core/MeterWindowHost.h"
 #include "core/globals.h"
 
-#include <QCloseEvent>
 #include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
@@ -14,7 +13,7 @@
 
 #include <algorithm>
 
-using info_windows::Style;
+using window_base::Style;
 
 namespace {
 
@@ -50,13 +49,11 @@ private:
 } // namespace
 
 MessageWindow::MessageWindow(Style style)
-    : QWidget(nullptr, info_windows::windowFlags(style, false, Qt::Dialog))
-    , style_(style)
+    : SecondaryWindow(style, {.size = {designWidth, designHeight},
+                              .title = QStringLiteral("Restart Required"),
+                              .kind = Qt::Dialog})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(designWidth, designHeight);
-    setWindowTitle(QStringLiteral("Restart Required"));
 
     Canvas1 = new PaintArea(this, [this](QPainter& g) { Canvas1_Paint(g); });
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
@@ -72,8 +69,8 @@ MessageWindow::MessageWindow(Style style)
     MessageText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MessageText->setTextInteractionFlags(Qt::NoTextInteraction);
     MessageText->setAutoFillBackground(true);
-    info_windows::setFont(MessageText, 12, true);
-    info_windows::setTextColour(MessageText, QColor(0, 0, 0));
+    window_base::setFont(MessageText, 12, true);
+    window_base::setTextColour(MessageText, QColor(0, 0, 0));
 
     MessageButton = new QPushButton(QStringLiteral("Ok"), this);
     MessageButton->setObjectName(QStringLiteral("MessageButton"));
@@ -123,7 +120,7 @@ void MessageWindow::showModal()
 {
     // A closed box is on its way out, and a box already waiting keeps its one wait:
     // each wait ends when the box closes, so a second one could only end with it too.
-    if (closed_ || modalLoop_)
+    if (isClosed() || modalLoop_)
         return;
     QPointer<MessageWindow> self(this);
     QEventLoop loop;
@@ -131,7 +128,7 @@ void MessageWindow::showModal()
     show();
     raise();
     activateWindow();
-    if (self && !closed_)
+    if (self && !isClosed())
         loop.exec(QEventLoop::DialogExec);
     if (self)
         modalLoop_ = nullptr;
@@ -139,17 +136,15 @@ void MessageWindow::showModal()
 
 void MessageWindow::closeBox()
 {
-    if (!closed_)
+    if (!isClosed())
         close();
 }
 
-void MessageWindow::closeEvent(QCloseEvent* event)
+void MessageWindow::windowClosing()
 {
-    closed_ = true;
     windows::unregisterMessageBox(this);
     if (modalLoop_)
         modalLoop_->quit();
-    event->accept();
 }
 
 void MessageWindow::Canvas1_Paint(QPainter& g)
@@ -190,22 +185,10 @@ void MessageWindow::Event_Open()
 void MessageWindow::centreOn(QWidget* parent)
 {
     if (!parent) {
-        move(info_windows::firstPlacement(size()));
+        move(window_base::firstPlacement(size()));
         return;
     }
     parent = parent->window();
-    move(info_windows::centredCoordinate(parent->x(), parent->width(), width()),
-         info_windows::centredCoordinate(parent->y(), parent->height(), height()));
-}
-
-MessageWin::MessageWin()
-    : MessageWindow(Style::Document)
-{
-    setObjectName(QStringLiteral("MessageWin"));
-}
-
-MessageWinFloat::MessageWinFloat()
-    : MessageWindow(Style::Floating)
-{
-    setObjectName(QStringLiteral("MessageWinFloat"));
+    move(window_base::centredCoordinate(parent->x(), parent->width(), width()),
+         window_base::centredCoordinate(parent->y(), parent->height(), height()));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/Windows.h"
-#include "info_windows/WindowSupport.h"
-
-#include <QWidget>
+#include "window_base/SecondaryWindow.h"
 
 class QEventLoop;
 class QLabel;
@@ -13,14 +11,10 @@ class QPushButton;
 // The message box: the restart notice of the setup window and the SWR alarm. One
 // implementation for both styles; MessageWin and MessageWinFloat only choose the style.
 // Closing the box destroys it; the accessors then create a new one.
-class MessageWindow : public QWidget, public MessageBoxHost {
+class MessageWindow : public window_base::SecondaryWindow, public MessageBoxHost {
     Q_OBJECT
 public:
     ~MessageWindow() override;
-
-    info_windows::Style windowStyle() const { return style_; }
-    // True once the box has been closed; it is then waiting to be destroyed.
-    bool isClosed() const { return closed_; }
 
     // MessageBoxHost
     void setButtonCaption(const QString& caption) override;
@@ -40,34 +34,25 @@ public:
     QPushButton* MessageButton = nullptr;
 
 protected:
-    explicit MessageWindow(info_windows::Style style);
+    explicit MessageWindow(window_base::Style style);
     void open() { Event_Open(); }
-    void closeEvent(QCloseEvent* event) override;
+    void windowClosing() override;
 
 private:
     void centreOn(QWidget* parent);
     void fitText();
 
-    info_windows::Style style_;
-    bool closed_ = false;
     // Height of the box and top of the button in the current form, before the text grows them.
     int formHeight_ = 101;
     int formButtonTop_ = 68;
     QEventLoop* modalLoop_ = nullptr;
 };
 
-class MessageWin final : public MessageWindow, public info_windows::OneWindow<MessageWin> {
+class MessageWin final : public window_base::OneOfStyle<MessageWin, MessageWindow, window_base::Style::Document> {
     Q_OBJECT
-    friend class info_windows::OneWindow<MessageWin>;
-
-private:
-    MessageWin();
 };
 
-class MessageWinFloat final : public MessageWindow, public info_windows::OneWindow<MessageWinFloat> {
+class MessageWinFloat final
+    : public window_base::OneOfStyle<MessageWinFloat, MessageWindow, window_base::Style::Floating> {
     Q_OBJECT
-    friend class info_windows::OneWindow<MessageWinFloat>;
-
-private:
-    MessageWinFloat();
 };

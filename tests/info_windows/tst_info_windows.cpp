@@ -7,7 +7,7 @@
 #include "info_windows/AboutWin.h"
 #include "info_windows/HelpWin.h"
 #include "info_windows/HelpText.h"
-#include "info_windows/WindowSupport.h"
+#include "window_base/WindowSupport.h"
 #include "platform/AppInfo.h"
 
 #include <QApplication>
@@ -165,7 +165,7 @@ void TestInfoWindows::aboutPosition()
     QFETCH(qint64, top);
     QFETCH(bool, leftApplied);
     QFETCH(bool, topApplied);
-    const QPoint first = info_windows::firstPlacement(QSize(316, 165));
+    const QPoint first = window_base::firstPlacement(QSize(316, 165));
     // Both styles share the stored position.
     for (bool floating : {false, true}) {
         fixture::reset();
@@ -199,7 +199,7 @@ void TestInfoWindows::aboutReopensWhereClosed()
 
         // The negative left falls back to the first placement; the top is applied.
         box = openAbout();
-        QCOMPARE(box->pos(), QPoint(info_windows::firstPlacement(box->size()).x(), 33));
+        QCOMPARE(box->pos(), QPoint(window_base::firstPlacement(box->size()).x(), 33));
 
         // Closed from the title bar: stored as well, and the next box comes back there.
         box->move(210, 140);
@@ -236,7 +236,7 @@ void TestInfoWindows::helpOpensFromMenu()
     QCOMPARE(bool(window->windowFlags() & Qt::WindowStaysOnTopHint), floating);
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(window->pos(), info_windows::firstPlacement(window->size()));
+    QCOMPARE(window->pos(), window_base::firstPlacement(window->size()));
 
     auto* text = window->findChild<QTextEdit*>(QStringLiteral("EditField1"));
     auto* close = window->findChild<QPushButton*>(QStringLiteral("PushButton1"));

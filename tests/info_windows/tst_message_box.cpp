@@ -88,7 +88,7 @@ void TestMessageBox::centring()
     QFETCH(int, parentSize);
     QFETCH(int, ownSize);
     QFETCH(int, expected);
-    QCOMPARE(info_windows::centredCoordinate(parentPos, parentSize, ownSize), expected);
+    QCOMPARE(window_base::centredCoordinate(parentPos, parentSize, ownSize), expected);
 }
 
 void TestMessageBox::forms_data()
@@ -171,7 +171,7 @@ void TestMessageBox::forms()
     // The button is centred and 13 above the bottom edge in either form.
     QCOMPARE(button.x() * 2 + button.width(), size.width());
     QCOMPARE(box->height() - rectOf(box, "MessageButton").bottom() - 1, 13);
-    QCOMPARE(box->pos(), QPoint(left, top != ownHeight ? top : info_windows::centredCoordinate(50, 310, box->height())));
+    QCOMPARE(box->pos(), QPoint(left, top != ownHeight ? top : window_base::centredCoordinate(50, 310, box->height())));
 
     // A short text gives the form its own size back.
     box->setMessageText(QStringLiteral("SWR 3.0:1"));
@@ -192,7 +192,7 @@ void TestMessageBox::oneBoxAtATime()
     // Without a window to centre on, the box still gets a place of its own.
     MessageBoxHost* box = windows::hooks().messageBox();
     QPointer<MessageWindow> window = asWindow(box);
-    QCOMPARE(window->pos(), info_windows::firstPlacement(window->size()));
+    QCOMPARE(window->pos(), window_base::firstPlacement(window->size()));
     QCOMPARE(windows::hooks().messageBox(), box);
     QCOMPARE(windows::openMessageBox(), box);
 

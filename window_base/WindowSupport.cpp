@@ -1,4 +1,4 @@
-#include "info_windows/WindowSupport.h"
+#include "window_base/WindowSupport.h"
 
 #include "core/Ui.h"
 
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-namespace info_windows {
+namespace window_base {
 
 int centredCoordinate(int parentPos, int parentSize, int ownSize)
 {
@@ -94,4 +94,4 @@ bool MousePressWatcher::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-} // namespace info_windows
+} // namespace window_base

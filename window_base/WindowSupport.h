@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the information windows: placement, fonts and colours, and the
+// Helpers shared by the secondary windows: placement, fonts and colours, and the
 // mouse-press handling of the floating twins.
 
 #include <QColor>
@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace info_windows {
+namespace window_base {
 
 enum class Style { Document, Floating };
 
@@ -72,4 +72,4 @@ private:
     static inline QPointer<Window> window_;
 };
 
-} // namespace info_windows
+} // namespace window_base
