@@ -98,13 +98,14 @@ void AboutWindow::VersionText_Open()
 void AboutWindow::Event_Open()
 {
     // Each stored coordinate is applied on its own; a missing one keeps the first placement.
+    // A stored place off every screen (a monitor since removed) is brought onto the main one.
     QPoint at = window_base::firstPlacement(size());
     int value = 0;
     if (storedCoordinate(globals::m_aboutLeft, value))
         at.setX(value);
     if (storedCoordinate(globals::m_aboutTop, value))
         at.setY(value);
-    move(at);
+    move(window_base::keptOnScreen(at, size()));
     if (!isFloating())
         VersionText->setText(QStringLiteral("Revision ") + platform::shortVersion());
 }

@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QObject>
 #include <QPoint>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <functional>
 
@@ -24,6 +26,13 @@ int centredCoordinate(int parentPos, int parentSize, int ownSize);
 // Where a window of `size` goes when nothing places it: centred on the primary screen's
 // available area.
 QPoint firstPlacement(const QSize& size);
+
+// Where a window of `size` stored at `at` opens so that it can be seen: at `at` when it
+// lies whole on the `screens`; otherwise moved onto the `main` screen, each coordinate by
+// the least distance (the top-left corner shows when the window is larger than the screen).
+QPoint keptOnScreen(QPoint at, const QSize& size, const QList<QRect>& screens, const QRect& main);
+// The same on this system's screens, the primary one as main.
+QPoint keptOnScreen(QPoint at, const QSize& size);
 
 // Window flags of a fixed-size window of the style: title and close button, a minimise
 // button when asked; the floating style stays on top of other windows.

@@ -7,13 +7,14 @@
 #include "info_windows/AboutWin.h"
 #include "info_windows/HelpWin.h"
 #include "info_windows/HelpText.h"
-#include "window_base/WindowSupport.h"
 #include "platform/AppInfo.h"
+#include "window_base/WindowSupport.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
@@ -57,6 +58,10 @@ private slots:
     void aboutOpensFromMenu();
     void aboutPosition_data();
     void aboutPosition();
+    void aboutKeptOnScreen_data();
+    void aboutKeptOnScreen();
+    void keptOnScreen_data();
+    void keptOnScreen();
     void aboutReopensWhereClosed();
     void helpOpensFromMenu_data();
     void helpOpensFromMenu();
@@ -155,7 +160,6 @@ void TestInfoWindows::aboutPosition_data()
     QTest::newRow("zero is a position") << qint64(0) << qint64(0) << true << true;
     QTest::newRow("negative left") << qint64(-300) << qint64(45) << false << true;
     QTest::newRow("negative top") << qint64(70) << qint64(-2) << true << false;
-    QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << true << true;
     QTest::newRow("beyond a window position") << qint64(1) << (qint64(1) << 40) << true << false;
 }
 
@@ -180,6 +184,71 @@ void TestInfoWindows::aboutPosition()
         QCOMPARE(globals::m_aboutLeft, left);
         QCOMPARE(globals::m_aboutTop, top);
     }
+}
+
+void TestInfoWindows::aboutKeptOnScreen_data()
+{
+    // The offscreen platform has one screen, the main one.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int farLeft = screen.right() + 1 - 316;
+    const int farTop = screen.bottom() + 1 - 165;
+    const int firstTop = window_base::firstPlacement(QSize(316, 165)).y();
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<qint64>("top");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << QPoint(farLeft, farTop);
+    QTest::newRow("off to the right only") << qint64(9000) << qint64(40) << QPoint(farLeft, 40);
+    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100) << QPoint(40, farTop);
+    QTest::newRow("whole on the screen, in its corner") << qint64(farLeft) << qint64(farTop) << QPoint(farLeft, farTop);
+    QTest::newRow("left off, top not stored") << qint64(9000) << qint64(-1) << QPoint(farLeft, firstTop);
+    QTest::newRow("at the largest window position") << most << most << QPoint(farLeft, farTop);
+}
+
+void TestInfoWindows::aboutKeptOnScreen()
+{
+    QFETCH(qint64, left);
+    QFETCH(qint64, top);
+    QFETCH(QPoint, expected);
+    for (bool floating : {false, true}) {
+        fixture::reset();
+        globals::isFloat = floating;
+        globals::m_aboutLeft = left;
+        globals::m_aboutTop = top;
+        QWidget* box = openAbout();
+        QVERIFY(box);
+        QCOMPARE(box->pos(), expected);
+        QCOMPARE(globals::m_aboutLeft, left); // the stored place is only written on closing
+    }
+}
+
+void TestInfoWindows::keptOnScreen_data()
+{
+    const QRect main(0, 0, 800, 600);
+    const QRect right(800, 0, 1024, 768); // a taller screen right of the main one
+    using Screens = QList<QRect>;
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Screens>("screens");
+    QTest::addColumn<QPoint>("expected");
+    const QSize about(316, 165);
+    QTest::newRow("on the second screen") << QPoint(900, 100) << about << Screens{main, right} << QPoint(900, 100);
+    QTest::newRow("across both screens") << QPoint(700, 100) << about << Screens{main, right} << QPoint(700, 100);
+    QTest::newRow("low on the taller screen") << QPoint(900, 600) << about << Screens{main, right} << QPoint(900, 600);
+    QTest::newRow("second screen removed") << QPoint(900, 100) << about << Screens{main} << QPoint(484, 100);
+    QTest::newRow("below the main screen, beside the taller one")
+        << QPoint(100, 650) << about << Screens{main, right} << QPoint(100, 435);
+    QTest::newRow("left of every screen") << QPoint(-500, -20) << about << Screens{main, right} << QPoint(0, 0);
+    QTest::newRow("larger than the main screen") << QPoint(50, 50) << QSize(1000, 700) << Screens{main} << QPoint(0, 0);
+}
+
+void TestInfoWindows::keptOnScreen()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QSize, size);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QPoint, expected);
+    QCOMPARE(window_base::keptOnScreen(at, size, screens, QRect(0, 0, 800, 600)), expected);
 }
 
 void TestInfoWindows::aboutReopensWhereClosed()
