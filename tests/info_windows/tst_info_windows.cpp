@@ -58,8 +58,6 @@ private slots:
     void aboutOpensFromMenu();
     void aboutPosition_data();
     void aboutPosition();
-    void aboutKeptOnScreen_data();
-    void aboutKeptOnScreen();
     void keptOnScreen_data();
     void keptOnScreen();
     void aboutReopensWhereClosed();
@@ -152,24 +150,34 @@ void TestInfoWindows::aboutOpensFromMenu()
 
 void TestInfoWindows::aboutPosition_data()
 {
+    const QPoint first = window_base::firstPlacement(QSize(316, 165));
+    // The offscreen platform has one screen, the main one.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int farLeft = screen.right() + 1 - 316;
+    const int farTop = screen.bottom() + 1 - 165;
+    constexpr qint64 most = std::numeric_limits<int>::max();
     QTest::addColumn<qint64>("left");
     QTest::addColumn<qint64>("top");
-    QTest::addColumn<bool>("leftApplied");
-    QTest::addColumn<bool>("topApplied");
-    QTest::newRow("none stored") << qint64(-1) << qint64(-1) << false << false;
-    QTest::newRow("zero is a position") << qint64(0) << qint64(0) << true << true;
-    QTest::newRow("negative left") << qint64(-300) << qint64(45) << false << true;
-    QTest::newRow("negative top") << qint64(70) << qint64(-2) << true << false;
-    QTest::newRow("beyond a window position") << qint64(1) << (qint64(1) << 40) << true << false;
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("none stored") << qint64(-1) << qint64(-1) << first;
+    QTest::newRow("zero is a position") << qint64(0) << qint64(0) << QPoint(0, 0);
+    QTest::newRow("negative left") << qint64(-300) << qint64(45) << QPoint(first.x(), 45);
+    QTest::newRow("negative top") << qint64(70) << qint64(-2) << QPoint(70, first.y());
+    QTest::newRow("beyond a window position") << qint64(1) << (qint64(1) << 40) << QPoint(1, first.y());
+    // A place off every screen is brought onto the main one.
+    QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << QPoint(farLeft, farTop);
+    QTest::newRow("off to the right only") << qint64(9000) << qint64(40) << QPoint(farLeft, 40);
+    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100) << QPoint(40, farTop);
+    QTest::newRow("whole on the screen, in its corner") << qint64(farLeft) << qint64(farTop) << QPoint(farLeft, farTop);
+    QTest::newRow("left off, top not stored") << qint64(9000) << qint64(-1) << QPoint(farLeft, first.y());
+    QTest::newRow("at the largest window position") << most << most << QPoint(farLeft, farTop);
 }
 
 void TestInfoWindows::aboutPosition()
 {
     QFETCH(qint64, left);
     QFETCH(qint64, top);
-    QFETCH(bool, leftApplied);
-    QFETCH(bool, topApplied);
-    const QPoint first = window_base::firstPlacement(QSize(316, 165));
+    QFETCH(QPoint, expected);
     // Both styles share the stored position.
     for (bool floating : {false, true}) {
         fixture::reset();
@@ -178,47 +186,10 @@ void TestInfoWindows::aboutPosition()
         globals::m_aboutTop = top;
         QWidget* box = openAbout();
         QVERIFY(box);
-        QCOMPARE(box->x(), leftApplied ? int(left) : first.x());
-        QCOMPARE(box->y(), topApplied ? int(top) : first.y());
+        QCOMPARE(box->pos(), expected);
         // Opening reads the position but does not write it.
         QCOMPARE(globals::m_aboutLeft, left);
         QCOMPARE(globals::m_aboutTop, top);
-    }
-}
-
-void TestInfoWindows::aboutKeptOnScreen_data()
-{
-    // The offscreen platform has one screen, the main one.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int farLeft = screen.right() + 1 - 316;
-    const int farTop = screen.bottom() + 1 - 165;
-    const int firstTop = window_base::firstPlacement(QSize(316, 165)).y();
-    constexpr qint64 most = std::numeric_limits<int>::max();
-    QTest::addColumn<qint64>("left");
-    QTest::addColumn<qint64>("top");
-    QTest::addColumn<QPoint>("expected");
-    QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << QPoint(farLeft, farTop);
-    QTest::newRow("off to the right only") << qint64(9000) << qint64(40) << QPoint(farLeft, 40);
-    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100) << QPoint(40, farTop);
-    QTest::newRow("whole on the screen, in its corner") << qint64(farLeft) << qint64(farTop) << QPoint(farLeft, farTop);
-    QTest::newRow("left off, top not stored") << qint64(9000) << qint64(-1) << QPoint(farLeft, firstTop);
-    QTest::newRow("at the largest window position") << most << most << QPoint(farLeft, farTop);
-}
-
-void TestInfoWindows::aboutKeptOnScreen()
-{
-    QFETCH(qint64, left);
-    QFETCH(qint64, top);
-    QFETCH(QPoint, expected);
-    for (bool floating : {false, true}) {
-        fixture::reset();
-        globals::isFloat = floating;
-        globals::m_aboutLeft = left;
-        globals::m_aboutTop = top;
-        QWidget* box = openAbout();
-        QVERIFY(box);
-        QCOMPARE(box->pos(), expected);
-        QCOMPARE(globals::m_aboutLeft, left); // the stored place is only written on closing
     }
 }
 
