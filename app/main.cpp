@@ -1,6 +1,7 @@
 #include "core/App.h"
 #include "info_windows/InfoWindows.h"
 #include "meter_window/MeterWindows.h"
+#include "setup_window/SetupWindows.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
 
     meter_window::install();
     info_windows::install();
+    setup_window::install();
 
     // Start-up runs as the first event of the loop, as the application's Open event.
     QTimer::singleShot(0, [] { App::instance().Event_Open(); });

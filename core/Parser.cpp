@@ -385,6 +385,10 @@ void handleRecord(const QByteArray& record)
     }
 }
 
+// Set when the link went down and came back while a burst was running (a SERVER's
+// new client): that burst starts over, so the client gets the answers to a whole one.
+bool burstAgain = false;
+
 // The first reply after the link was down: stop polling, discard what is pending, ask
 // the meter for its whole state, then poll again. The burst's pauses run the event
 // loop, so its answers are parsed by nested calls meanwhile.
@@ -405,15 +409,19 @@ void linkUp()
             {QByteArray::number(m_DECAYcnt), "2"}, {QByteArray::number(m_DROPcnt), "2"},
             {"+", "1"}, {"-", "1"}, {"L", "2"}, {"A", "2"},
         };
-        for (const auto& [command, times] : initialQuery) {
-            if (!windows::meterWindow())
-                break; // the window closed during the burst
-            SendInitCommand(command, times.toLongLong());
-        }
+        do {
+            burstAgain = false;
+            for (const auto& [command, times] : initialQuery) {
+                if (!windows::meterWindow() || burstAgain)
+                    break; // the window closed, or the burst must start over
+                SendInitCommand(command, times.toLongLong());
+            }
+        } while (burstAgain && windows::meterWindow());
     }
 
     m_initializing = false;
-    if ((c = meterControls()))
+    // An alarm that tripped during the burst keeps polling stopped until it is cleared.
+    if ((c = meterControls()) && !m_Alarm)
         setTimerMode(c->Timer1, platform::ModeTimer::Multiple);
 }
 
@@ -465,6 +473,13 @@ void processvexlodata()
     if (!m_Connected) {
         if (fields.isEmpty())
             return; // no ";" yet
+        if (m_initializing) {
+            // Inside a running burst's pause: a second burst nested in it would end
+            // first and let the poll timer run into the rest of the outer one.
+            m_Connected = true;
+            burstAgain = true;
+            return;
+        }
         linkUp();
         return;
     }

@@ -42,8 +42,10 @@ void unregisterMessageBox(MessageBoxHost* box);
 struct Hooks {
     // Creates the meter window of the style in use and runs its Open event.
     std::function<MeterWindowHost*()> createMeterWindow;
-    // The message box of the style in use, created when none is open.
+    // The SWR alarm's message box of the style in use, created when none is open.
     std::function<MessageBoxHost*()> messageBox;
+    // Shows the setup window's restart notice modally, in a box of its own.
+    std::function<void()> showRestartNotice;
     // The status label of the open setup window, or nullptr.
     std::function<QLabel*()> setupStatusLabel;
     // The open setup window, or nullptr; the restart notice centres on it.

@@ -24,6 +24,13 @@ MessageBoxHost* messageBox()
     return MessageWin::instance();
 }
 
+void showRestartNotice()
+{
+    MessageWindow* notice = globals::isFloat ? static_cast<MessageWindow*>(MessageWinFloat::createRestartNotice())
+                                             : static_cast<MessageWindow*>(MessageWin::createRestartNotice());
+    notice->showModal();
+}
+
 } // namespace
 
 void showAbout()
@@ -48,6 +55,7 @@ void install()
     hooks.showAbout = &showAbout;
     hooks.showHelp = &showHelp;
     hooks.messageBox = &messageBox;
+    hooks.showRestartNotice = &showRestartNotice;
 }
 
 } // namespace info_windows

@@ -48,10 +48,11 @@ private:
 
 } // namespace
 
-MessageWindow::MessageWindow(Style style)
+MessageWindow::MessageWindow(Style style, Purpose purpose)
     : SecondaryWindow(style, {.size = {designWidth, designHeight},
                               .title = QStringLiteral("Restart Required"),
                               .kind = Qt::Dialog})
+    , purpose_(purpose)
 {
     setWindowModality(Qt::ApplicationModal);
 
@@ -79,7 +80,9 @@ MessageWindow::MessageWindow(Style style)
     MessageButton->setDefault(false);
     connect(MessageButton, &QPushButton::clicked, this, [this] { MessageButton_Action(); });
 
-    windows::registerMessageBox(this);
+    // The core reaches the alarm box only; a restart notice is the setup window's own.
+    if (purpose_ == Purpose::Alarm)
+        windows::registerMessageBox(this);
 }
 
 MessageWindow::~MessageWindow()
@@ -156,7 +159,7 @@ void MessageWindow::Canvas1_Paint(QPainter& g)
 void MessageWindow::MessageButton_Action()
 {
     QPointer<MessageWindow> self(this);
-    if (globals::m_Alarm)
+    if (purpose_ == Purpose::Alarm && globals::m_Alarm)
         globals::Send("C");
     if (self)
         closeBox();
@@ -164,7 +167,7 @@ void MessageWindow::MessageButton_Action()
 
 void MessageWindow::Event_Open()
 {
-    if (globals::mOpen) {
+    if (purpose_ == Purpose::RestartNotice) {
         fitText();
         QWidget* setup = windows::hooks().setupWindow ? windows::hooks().setupWindow() : nullptr;
         centreOn(setup);

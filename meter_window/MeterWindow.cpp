@@ -27,9 +27,6 @@ using globals::Integer;
 
 namespace {
 
-// Poll periods for the poll settings 0 to 5.
-constexpr int pollPeriods[] = {40, 50, 60, 70, 80, 100};
-
 constexpr int silenceTicks = 80;
 constexpr int probePauseMs = 50;
 // A serial device that went away is looked for again at most this often.
@@ -181,6 +178,15 @@ bool MeterWindow::openSerialPort()
     if (globals::m_Port < 0 || globals::m_Port >= globals::m_PortNames.size())
         return false;
     Serial1->setPortName(globals::m_PortNames[globals::m_Port]);
+    return openAttachedSerialPort();
+}
+
+bool MeterWindow::openAttachedSerialPort()
+{
+    if (Serial1->portName().isEmpty())
+        return false;
+    if (Serial1->isOpen())
+        return true;
     if (!Serial1->open(QIODevice::ReadWrite))
         return false;
     // Ports without modem lines refuse this; that is no error here.
@@ -188,6 +194,45 @@ bool MeterWindow::openSerialPort()
     Serial1->clearError();
     serialLost_ = false;
     return true;
+}
+
+void MeterWindow::closeSerialLink()
+{
+    serialLost_ = false;
+    if (!Serial1->isOpen())
+        return;
+    Serial1->clear();
+    waitUntilSerialSent();
+    Serial1->close();
+}
+
+bool MeterWindow::openSerialLink(const QString& portName)
+{
+    if (!portName.isEmpty()) {
+        if (Serial1->isOpen() && Serial1->portName() != portName)
+            closeSerialLink();
+        Serial1->setPortName(portName);
+    }
+    if (openAttachedSerialPort())
+        return true;
+    if (!Serial1->portName().isEmpty()) {
+        serialLost_ = true;
+        serialRetry_.start();
+    }
+    return false;
+}
+
+QString MeterWindow::attachedSerialPort() const
+{
+    return Serial1->portName();
+}
+
+void MeterWindow::waitUntilSerialSent()
+{
+    const QDeadlineTimer deadline(closeDrainMs);
+    while (Serial1->bytesToWrite() > 0 && !deadline.hasExpired()
+           && Serial1->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
+    }
 }
 
 void MeterWindow::onSerialError()
@@ -238,10 +283,7 @@ void MeterWindow::Event_Close()
     EasyPrefs::WritePrefsFile();
     Timer1->setMode(platform::ModeTimer::Off);
     if (Serial1->isOpen()) {
-        const QDeadlineTimer deadline(closeDrainMs);
-        while (Serial1->bytesToWrite() > 0 && !deadline.hasExpired()
-               && Serial1->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
-        }
+        waitUntilSerialSent();
         Serial1->close();
     }
     Socket1->Close();
@@ -284,7 +326,7 @@ void MeterWindow::Timer1_Action()
         } else {
             if (serialLost_ && serialRetry_.hasExpired(serialRetryMs)) {
                 serialRetry_.start();
-                openSerialPort();
+                openAttachedSerialPort();
             }
             globals::Send(";");
             platform::sleepCurrentThread(probePauseMs);

@@ -28,6 +28,9 @@ class MeterWindow : public QMainWindow, public MeterWindowHost, public MeterCont
 public:
     enum class Style { Document, Floating };
 
+    // Poll timer periods in milliseconds for the poll settings 0 to 5.
+    static constexpr std::array<int, 6> pollPeriods{40, 50, 60, 70, 80, 100};
+
     Style style() const { return style_; }
     bool isFloating() const { return style_ == Style::Floating; }
 
@@ -35,6 +38,15 @@ public:
     MeterControls& controls() override { return *this; }
     QWidget* window() override { return this; }
     void Socket1_Write(const QByteArray& bytes) override;
+
+    // The serial link as the setup window moves it. Closing discards what is pending,
+    // waits (bounded) for what was sent and leaves no retry behind. Opening attaches
+    // `portName` when one is given, then opens the port last attached with RTS off; a
+    // port that is open already stays as it is, and one that does not open is looked
+    // for again by the probe, as after an unplug.
+    void closeSerialLink();
+    bool openSerialLink(const QString& portName = QString());
+    QString attachedSerialPort() const;
 
     // Window events.
     void Event_Open();
@@ -121,6 +133,10 @@ private:
 
     // Opens Serial1 on the chosen port with RTS off; false when it does not open.
     bool openSerialPort();
+    // Opens the port last attached to Serial1, with RTS off.
+    bool openAttachedSerialPort();
+    // Waits, bounded, until Serial1 has sent what it was given.
+    void waitUntilSerialSent();
     void onSerialError();
     void showLinkLost();
 

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <type_traits>
+#include <utility>
+
 namespace window_base {
 
 // The base of the application's secondary windows: a fixed-size window of one style,
@@ -47,16 +50,30 @@ private:
 
 // One class of a window pair: `Window` in `style`, one instance at a time (OneWindow),
 // named after its own class. `Self` is the class that derives from it; `Window` builds
-// its controls and runs its open steps in open().
+// its controls and runs its open steps in open(). Arguments after the style go to
+// `Window`'s constructor (a class that takes them says `using OneOfStyle::OneOfStyle;`).
 template <typename Self, typename Window, Style style>
 class OneOfStyle : public Window, public OneWindow<Self> {
     friend class OneWindow<Self>;
 
-protected:
-    OneOfStyle()
-        : Window(style)
+public:
+    // (Never a copy: that would make the class look copyable to Qt's type system.)
+    template <typename... Arguments>
+        requires(!(std::is_base_of_v<OneOfStyle, std::remove_cvref_t<Arguments>> || ...))
+    explicit OneOfStyle(Arguments&&... arguments)
+        : Window(style, std::forward<Arguments>(arguments)...)
     {
         this->setObjectName(QLatin1String(Self::staticMetaObject.className()));
+    }
+
+protected:
+    // A window of the class beside the one instance: built from `arguments` and opened.
+    template <typename... Arguments>
+    static Self* createAnother(Arguments&&... arguments)
+    {
+        auto* window = new Self(std::forward<Arguments>(arguments)...);
+        window->open();
+        return window;
     }
 };
 

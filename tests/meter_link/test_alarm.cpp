@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 QPushButton* clearButton(QWidget* box)
@@ -148,6 +150,51 @@ private slots:
         QVERIFY(versionHandledWhileBoxOpen);
         QTRY_VERIFY(!openMessageBox());
         QVERIFY(s.meter.waitForReceived("C"));
+    }
+
+    // The box of an alarm that tripped during the link-up burst is closed without Clear:
+    // the burst's end must leave polling off while the alarm stands.
+    void anAlarmDuringTheBurstKeepsPollingStoppedUntilTheMeterClearsIt()
+    {
+        LinkSession s({.silentMeter = true});
+        // Every status request finds the alarm still tripped.
+        s.meter.model().setPower(100, 25);
+        s.meter.model().setAlarmEnabled(true);
+        s.meter.model().setAlarmThreshold(2.0);
+        QVERIFY(s.meter.waitForReceived(";"));
+        s.meter.setSilent(false);
+
+        bool tripDuringBurst = false;
+        auto onBox = whenTrue([] { return openMessageBox() != nullptr && openMessageBox()->isVisible(); }, [&] {
+            tripDuringBurst = globals::m_initializing && globals::m_Alarm;
+            openMessageBox()->close(); // not "Clear"
+        });
+        bool tripSent = false;
+        QObject::connect(&s.meter, &PtyMeter::bytesReceived, &s.meter, [&](const QByteArray& bytes) {
+            if (bytes.contains('P') && !std::exchange(tripSent, true))
+                s.meter.sendRaw("A!;"); // the meter trips in the middle of the burst
+        });
+        QVERIFY(s.meter.waitForReceived("VVVPP"));
+        QVERIFY(QTest::qWaitFor([&] { return !onBox->isActive(); }, 5000));
+        QVERIFY(tripDuringBurst);
+        QVERIFY(s.waitForLinkUp()); // the burst has ended
+        QVERIFY(s.meter.received().contains("+-LLAA"));
+
+        // A status request a second, and nothing else.
+        s.meter.clearReceived();
+        QVERIFY(s.meter.waitForReceived("II", 4000));
+        QCOMPARE(s.meter.received(), QByteArray("II"));
+        QVERIFY(globals::m_Alarm);
+        QVERIFY(!s.window->Timer1->isActive());
+        QVERIFY(s.window->ALARMtimer->isActive());
+
+        // The meter's "C" record ends the alarm and polling starts again.
+        s.meter.model().setPower(100, 2);
+        QTest::mouseClick(s.window->ALARMbutton, Qt::LeftButton);
+        QTRY_VERIFY(!globals::m_Alarm);
+        QVERIFY(s.window->Timer1->isActive());
+        QVERIFY(!s.window->ALARMtimer->isActive());
+        QVERIFY(s.meter.waitForReceived("ZZZZI"));
     }
 
     void closingTheWindowDuringTheAlarmIsSafe()

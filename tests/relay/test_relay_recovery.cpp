@@ -58,7 +58,8 @@ private slots:
     {
         Relay r;
         QTcpServer squatter;
-        QVERIFY(squatter.listen(QHostAddress::Any, r.port));
+        QVERIFY(squatter.listen(QHostAddress::Any, 0));
+        r.port = squatter.serverPort();
         QVERIFY(r.meter.open());
         QVERIFY(r.server->start(serverPrefs(r.port), {r.meter.portPath()}));
         QTRY_COMPARE(r.server->messages().size(), 1);

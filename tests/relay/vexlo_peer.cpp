@@ -3,6 +3,8 @@
 // CLIENT in another process and still look inside it.
 //
 //   vexlo_peer [--port PATH]...     serial ports to offer instead of the system's
+//              [--any-port]         a SERVER listens on a free port the system picks
+//                                   ("state" reports it as port=N) instead of NetPort
 //
 // Commands, one per line: "state", "click NAME" (a button of the meter window),
 // "key TEXT", "clear" (the message box's button), "quit". Every command is answered by
@@ -59,6 +61,7 @@ QString state()
       << QString("alarm=%1").arg(int(globals::m_Alarm))
       << QString("box=%1").arg(int(openBox() != nullptr))
       << QString("listening=%1").arg(int(w->Socket1->IsListening()))
+      << QString("port=%1").arg(w->Socket1->port())
       << QString("client=%1").arg(int(w->Socket1->IsConnected()))
       << QString("serial=%1").arg(int(w->Serial1->isOpen()))
       << QString("fwd=%1").arg(w->FWDwatts->text())
@@ -109,6 +112,7 @@ int main(int argc, char** argv)
         if (args[i] == QLatin1String("--port"))
             ports << args[++i];
     }
+    RelaySocket::listenOnAnyPortForTesting(args.contains(QLatin1String("--any-port")));
     platform::setSerialPortNamesOverride(ports);
     platform::setMessageHandlerForTesting([](const QString& text) { reply(QStringLiteral("MESSAGE ") + text); });
 
