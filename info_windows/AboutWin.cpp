@@ -97,15 +97,16 @@ void AboutWindow::VersionText_Open()
 
 void AboutWindow::Event_Open()
 {
-    // Each stored coordinate is applied on its own; a missing one keeps the first placement.
-    // A stored place off every screen (a monitor since removed) is brought onto the main one.
+    // Each stored coordinate is applied on its own, kept on the main screen (a place on a
+    // monitor since removed would open out of sight); a missing one keeps the first placement.
     QPoint at = window_base::firstPlacement(size());
+    const QRect screen = window_base::mainScreen();
     int value = 0;
     if (storedCoordinate(globals::m_aboutLeft, value))
-        at.setX(value);
+        at.setX(window_base::keptOnScreen(value, screen.x(), screen.width(), width()));
     if (storedCoordinate(globals::m_aboutTop, value))
-        at.setY(value);
-    move(window_base::keptOnScreen(at, size()));
+        at.setY(window_base::keptOnScreen(value, screen.y(), screen.height(), height()));
+    move(at);
     if (!isFloating())
         VersionText->setText(QStringLiteral("Revision ") + platform::shortVersion());
 }

@@ -18,13 +18,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 using globals::Integer;
 
@@ -56,14 +54,6 @@ Integer portNumber(const QLineEdit* field)
 bool isTcpPort(Integer port)
 {
     return port >= 1 && port <= 65535;
-}
-
-// A stored coordinate kept on the main screen, as the meter window keeps its own.
-int onScreen(Integer value, int limit)
-{
-    if (value > limit)
-        value = limit;
-    return int(std::max<Integer>(value, 0));
 }
 
 // Font sizes of the design are pixels; 0 keeps the platform's size for the control.
@@ -332,11 +322,11 @@ void SetupWindow::Event_Open()
     // Each stored coordinate on its own, kept on the main screen; one not stored keeps
     // the first placement.
     QPoint at = window_base::firstPlacement(size());
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = window_base::mainScreen();
     if (globals::m_setupLeft >= 0)
-        at.setX(onScreen(globals::m_setupLeft, screen.width() - width()));
+        at.setX(window_base::keptOnScreen(globals::m_setupLeft, screen.x(), screen.width(), width()));
     if (globals::m_setupTop >= 0)
-        at.setY(onScreen(globals::m_setupTop, screen.height() - height()));
+        at.setY(window_base::keptOnScreen(globals::m_setupTop, screen.y(), screen.height(), height()));
     move(at);
     setFocus();
 }

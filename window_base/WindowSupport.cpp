@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 
@@ -35,31 +34,16 @@ QPoint firstPlacement(const QSize& size)
             centredCoordinate(area.y(), area.height(), size.height())};
 }
 
-QPoint keptOnScreen(QPoint at, const QSize& size, const QList<QRect>& screens, const QRect& main)
+QRect mainScreen()
 {
-    constexpr int most = std::numeric_limits<int>::max();
-    // A position so large that the window's far edge is past the limits of int is on no screen.
-    if (at.x() <= most - size.width() && at.y() <= most - size.height()) {
-        QRegion onScreens;
-        for (const QRect& screen : screens)
-            onScreens += screen;
-        if (QRegion(QRect(at, size)).subtracted(onScreens).isEmpty())
-            return at;
-    }
-    const auto limit = [](int value, int low, int high) { return std::max(low, std::min(value, high)); };
-    return {limit(at.x(), main.left(), main.left() + main.width() - size.width()),
-            limit(at.y(), main.top(), main.top() + main.height() - size.height())};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }
 
-QPoint keptOnScreen(QPoint at, const QSize& size)
+int keptOnScreen(std::int64_t value, int screenStart, int screenSize, int ownSize)
 {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return at;
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->geometry();
-    return keptOnScreen(at, size, screens, primary->geometry());
+    const std::int64_t last = std::int64_t(screenStart) + screenSize - ownSize;
+    return int(std::max<std::int64_t>(screenStart, std::min(value, last)));
 }
 
 Qt::WindowFlags windowFlags(Style style, bool minimiseButton, Qt::WindowType kind)

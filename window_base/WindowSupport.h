@@ -6,10 +6,10 @@
 #include <QColor>
 #include <QObject>
 #include <QPoint>
-#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -27,12 +27,13 @@ int centredCoordinate(int parentPos, int parentSize, int ownSize);
 // available area.
 QPoint firstPlacement(const QSize& size);
 
-// Where a window of `size` stored at `at` opens so that it can be seen: at `at` when it
-// lies whole on the `screens`; otherwise moved onto the `main` screen, each coordinate by
-// the least distance (the top-left corner shows when the window is larger than the screen).
-QPoint keptOnScreen(QPoint at, const QSize& size, const QList<QRect>& screens, const QRect& main);
-// The same on this system's screens, the primary one as main.
-QPoint keptOnScreen(QPoint at, const QSize& size);
+// The main screen's area, as a stored window position is kept on it; empty without a screen.
+QRect mainScreen();
+
+// A stored coordinate of a window kept on the main screen, as the meter window keeps its
+// own: from `screenStart` to `screenStart + screenSize - ownSize`, and `screenStart` when
+// the window is the larger.
+int keptOnScreen(std::int64_t value, int screenStart, int screenSize, int ownSize);
 
 // Window flags of a fixed-size window of the style: title and close button, a minimise
 // button when asked; the floating style stays on top of other windows.

@@ -164,7 +164,7 @@ void TestInfoWindows::aboutPosition_data()
     QTest::newRow("negative left") << qint64(-300) << qint64(45) << QPoint(first.x(), 45);
     QTest::newRow("negative top") << qint64(70) << qint64(-2) << QPoint(70, first.y());
     QTest::newRow("beyond a window position") << qint64(1) << (qint64(1) << 40) << QPoint(1, first.y());
-    // A place off every screen is brought onto the main one.
+    // A place off the main screen (a monitor since removed) is brought onto it.
     QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << QPoint(farLeft, farTop);
     QTest::newRow("off to the right only") << qint64(9000) << qint64(40) << QPoint(farLeft, 40);
     QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100) << QPoint(40, farTop);
@@ -195,31 +195,27 @@ void TestInfoWindows::aboutPosition()
 
 void TestInfoWindows::keptOnScreen_data()
 {
-    const QRect main(0, 0, 800, 600);
-    const QRect right(800, 0, 1024, 768); // a taller screen right of the main one
-    using Screens = QList<QRect>;
-    QTest::addColumn<QPoint>("at");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<Screens>("screens");
-    QTest::addColumn<QPoint>("expected");
-    const QSize about(316, 165);
-    QTest::newRow("on the second screen") << QPoint(900, 100) << about << Screens{main, right} << QPoint(900, 100);
-    QTest::newRow("across both screens") << QPoint(700, 100) << about << Screens{main, right} << QPoint(700, 100);
-    QTest::newRow("low on the taller screen") << QPoint(900, 600) << about << Screens{main, right} << QPoint(900, 600);
-    QTest::newRow("second screen removed") << QPoint(900, 100) << about << Screens{main} << QPoint(484, 100);
-    QTest::newRow("below the main screen, beside the taller one")
-        << QPoint(100, 650) << about << Screens{main, right} << QPoint(100, 435);
-    QTest::newRow("left of every screen") << QPoint(-500, -20) << about << Screens{main, right} << QPoint(0, 0);
-    QTest::newRow("larger than the main screen") << QPoint(50, 50) << QSize(1000, 700) << Screens{main} << QPoint(0, 0);
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("screenStart");
+    QTest::addColumn<int>("screenSize");
+    QTest::addColumn<int>("ownSize");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("on the screen") << qint64(100) << 0 << 800 << 316 << 100;
+    QTest::newRow("at the far edge") << qint64(484) << 0 << 800 << 316 << 484;
+    QTest::newRow("beyond the far edge") << qint64(9000) << 0 << 800 << 316 << 484;
+    QTest::newRow("before a screen that starts later") << qint64(50) << 100 << 800 << 316 << 100;
+    QTest::newRow("far beyond a window position") << (qint64(1) << 40) << 0 << 800 << 316 << 484;
+    QTest::newRow("window larger than the screen") << qint64(50) << 0 << 800 << 1000 << 0;
 }
 
 void TestInfoWindows::keptOnScreen()
 {
-    QFETCH(QPoint, at);
-    QFETCH(QSize, size);
-    QFETCH(QList<QRect>, screens);
-    QFETCH(QPoint, expected);
-    QCOMPARE(window_base::keptOnScreen(at, size, screens, QRect(0, 0, 800, 600)), expected);
+    QFETCH(qint64, value);
+    QFETCH(int, screenStart);
+    QFETCH(int, screenSize);
+    QFETCH(int, ownSize);
+    QFETCH(int, expected);
+    QCOMPARE(window_base::keptOnScreen(value, screenStart, screenSize, ownSize), expected);
 }
 
 void TestInfoWindows::aboutReopensWhereClosed()
