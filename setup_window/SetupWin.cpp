@@ -7,7 +7,6 @@
 #include "core/globals.h"
 #include "meter_window/MeterWindow.h"
 #include "meter_window/RelaySocket.h"
-#include "platform/Focus.h"
 #include "platform/MessageBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/Numbers.h"
@@ -15,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -76,28 +74,25 @@ void showNotFound(QLabel* label, const QString& portName)
 
 const SetupWindow::Differences& SetupWindow::differences(Style style)
 {
-    static const Differences document{false, 72, 111, false, false};
-    static const Differences floating{true, 70, 113, true, true};
+    static const Differences document{72, 111, false};
+    static const Differences floating{70, 113, true};
     return style == Style::Floating ? floating : document;
 }
 
 SetupWindow::SetupWindow(Style style)
-    : QWidget(nullptr)
-    , style_(style)
+    : SecondaryWindow(style, {.size = {522, 310}, .title = QStringLiteral("Setup")})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 SetupWindow::~SetupWindow()
 {
     // Destroyed with the meter window it belongs to, without a close of its own.
-    if (!closed_)
+    if (!isClosed())
         globals::mOpen = false;
 }
 
 void SetupWindow::open()
 {
-    Layout();
     CreateControls();
     // The controls' own Open handlers, in creation order, then the window's.
     PortCheck_Open();
@@ -112,17 +107,7 @@ void SetupWindow::open()
     VHF200text_Open();
     Event_Open();
 
-    if (differences(style_).mouseDownFocus)
-        new window_base::MousePressWatcher(this, [this](QPoint at) { Event_MouseDown(at.x(), at.y()); });
-}
-
-void SetupWindow::Layout()
-{
-    setWindowFlags(window_base::windowFlags(differences(style_).staysOnTop ? window_base::Style::Floating
-                                                                             : window_base::Style::Document,
-                                             false));
-    setFixedSize(522, 310);
-    setWindowTitle(QStringLiteral("Setup"));
+    followMouseDown();
 }
 
 void SetupWindow::CreateControls()
@@ -185,7 +170,7 @@ void SetupWindow::makeControls()
         place(c, name, x, y, 191, 16, 0);
         return c;
     };
-    const Differences& differ = differences(style_);
+    const Differences& differ = differences(windowStyle());
 
     GroupBox1 = group(this, "GroupBox1", 6, 10, 256, 93, "Choose Serial Port", 0);
     SerialPortMenu = new QComboBox(GroupBox1);
@@ -338,22 +323,10 @@ void SetupWindow::Event_Close()
     globals::m_setupTop = y();
 }
 
-void SetupWindow::closeEvent(QCloseEvent* event)
+void SetupWindow::windowClosing()
 {
-    if (!closed_) {
-        SerialPortMenu_Close();
-        Event_Close();
-    }
-    closed_ = true;
-    event->accept();
-}
-
-bool SetupWindow::Event_MouseDown(int, int)
-{
-    // The application to the front first: bringing it forward re-activates the window
-    // that was active, which would take the focus back from this one.
-    platform::floatingWindowMouseDown(this);
-    return false;
+    SerialPortMenu_Close();
+    Event_Close();
 }
 
 // ---- serial port choice ----
@@ -377,7 +350,7 @@ void SetupWindow::SerialPortMenu_Change()
     const QString name = ports[globals::m_Port];
     if (!meter->openSerialLink(name))
         platform::alertAndMessage(QStringLiteral("Unable to open serial port ") + name);
-    if (closed_)
+    if (isClosed())
         return; // closed while the message waited
     showNotFound(VexloStatus, name);
     showNotFound(meter->StatusText, name);
@@ -502,7 +475,7 @@ void SetupWindow::openSerialForLocalMeter(MeterWindow* meter)
 
 void SetupWindow::PollMenu_Open()
 {
-    if (differences(style_).pollMenuOpenSelects)
+    if (differences(windowStyle()).pollMenuOpenSelects)
         PollMenu->setCurrentIndex(rowOf(globals::m_pollRate, PollMenu->count()));
 }
 
@@ -564,7 +537,7 @@ void SetupWindow::ApplyBut_Action()
     globals::m_isFloat = FloatCheck->isChecked();
     if (globals::m_isFloat != globals::isFloat && windows::hooks().showRestartNotice) {
         windows::hooks().showRestartNotice();
-        if (!self || closed_)
+        if (!self || isClosed())
             return; // the window went away while the notice waited
     }
 
@@ -633,18 +606,4 @@ void SetupWindow::applySensorDescriptions(MeterWindow* meter)
         meter->SensorTypeText->setText(globals::m_HF2Ktext);
     else if (globals::m_SensorType == QLatin1String("2"))
         meter->SensorTypeText->setText(globals::m_VHF200text);
-}
-
-// ---- the two styles ----
-
-SetupWin::SetupWin()
-    : SetupWindow(Style::Document)
-{
-    setObjectName(QStringLiteral("SetupWin"));
-}
-
-SetupWinFloat::SetupWinFloat()
-    : SetupWindow(Style::Floating)
-{
-    setObjectName(QStringLiteral("SetupWinFloat"));
 }

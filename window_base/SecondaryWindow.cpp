@@ -17,6 +17,8 @@ SecondaryWindow::SecondaryWindow(Style style, const Frame& frame)
 
 bool SecondaryWindow::Event_MouseDown(int, int)
 {
+    // The application to the front first: bringing it forward re-activates the window
+    // that was active, which would take the focus back from this one.
     platform::floatingWindowMouseDown(this);
     return false;
 }
@@ -29,10 +31,9 @@ void SecondaryWindow::followMouseDown()
 
 void SecondaryWindow::closeEvent(QCloseEvent* event)
 {
-    if (!closed_) {
-        closed_ = true;
+    if (!closed_)
         windowClosing();
-    }
+    closed_ = true;
     event->accept();
 }
 

@@ -38,7 +38,7 @@ protected:
     // Floating style: every press in the window or in the controls it has by now runs
     // Event_MouseDown first. Called once the controls are built.
     void followMouseDown();
-    // Runs once, when the window begins to close.
+    // Runs once, when the window begins to close (isClosed() is still false).
     virtual void windowClosing() {}
 
     void closeEvent(QCloseEvent* event) final;
