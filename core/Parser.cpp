@@ -1,5 +1,6 @@
 // The command path to the meter and the record parser.
 
+#include "core/KeyerLink.h"
 #include "core/MeterWindowHost.h"
 #include "core/Ui.h"
 #include "core/Windows.h"
@@ -26,6 +27,9 @@ constexpr qsizetype maxUnfinishedRecord = 4096;
 
 // How long a command may take to leave the serial port before the sender gives up.
 constexpr int sendTimeoutMs = 1000;
+
+// The initial query's pause after its version requests when the meter is behind the keyer.
+constexpr int keyerVersionPauseMs = 500;
 
 MeterControls* meterControls()
 {
@@ -415,6 +419,9 @@ void linkUp()
                 if (!windows::meterWindow() || burstAgain)
                     break; // the window closed, or the burst must start over
                 SendInitCommand(command, times.toLongLong());
+                // Through the keyer the version answers take longer to come back.
+                if (command == "V" && m_uH)
+                    platform::doEvents(keyerVersionPauseMs);
             }
         } while (burstAgain && windows::meterWindow());
     }
@@ -433,6 +440,15 @@ void Send(const QByteArray& cmd)
     if (!window)
         return;
     if (networkStatus == StandAlone || networkStatus == Server) {
+        if (m_uH) {
+            // The meter sits on the keyer's radio port.
+            if (KeyerLink* keyer = keyer_link::keyerLink()) {
+                if (!keyer->radioParamsSet())
+                    keyer->setRadioParams();
+                keyer->sendRadio(cmd, cmd.size());
+            }
+            return;
+        }
         QSerialPort* port = window->controls().Serial1;
         if (!port || !port->isOpen())
             return; // nothing to write to: the command is lost

@@ -79,8 +79,9 @@ void AboutWindow::open()
 
 void AboutWindow::fitLabels()
 {
-    // The labels were sized for a narrower system font. One whose text is wider grows
-    // on both sides, so it stays centred on the window, as far as the group box allows.
+    // The labels fit their texts at a small standard size of the system font; on a
+    // desktop with a larger one, a label whose text is wider grows on both sides, so it
+    // stays centred on the window, as far as the group box allows.
     for (QLabel* l : {VersionText, StaticText2, StaticText3, StaticText4, StaticText5}) {
         const int needed = std::min(l->fontMetrics().horizontalAdvance(l->text()) + 2, GroupBox1->width());
         if (needed <= l->width())

@@ -110,8 +110,8 @@ void MessageWindow::setMessageText(const QString& text)
 
 void MessageWindow::fitText()
 {
-    // The layout was made for a narrower system font: where the text needs more lines
-    // than the label holds, the label and the box grow downwards and the button keeps
+    // The alarm text, and any text at a larger standard size of the system font, can
+    // need more lines than the label holds: then the label and the box grow downwards and the button keeps
     // its place above the bottom edge. A shorter text gives the form's own size back.
     const int extra = std::max(0, MessageText->heightForWidth(MessageText->width()) - labelHeight);
     MessageText->resize(MessageText->width(), labelHeight + extra);

@@ -33,9 +33,6 @@ constexpr int probePauseMs = 50;
 constexpr int serialRetryMs = 1000;
 // How long closing waits for queued serial output.
 constexpr int closeDrainMs = 500;
-// A SERVER's client may have at most this much waiting for the meter; a client sends
-// one-character commands, so anything beyond is a flood and is dropped.
-constexpr qint64 maxRelayedToMeter = 4096;
 
 QString preferenceKey(const char* key)
 {
@@ -60,6 +57,9 @@ MeterWindow::MeterWindow(Style style, QWidget* parent)
 {
     Layout();
     CreateControls();
+    // Keys pressed on a control go to the window's key handler, not to the control.
+    for (QWidget* control : centralWidget()->findChildren<QWidget*>())
+        control->installEventFilter(this);
 
     if (Serial1)
         connect(Serial1, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -121,12 +121,16 @@ void MeterWindow::Event_Open()
     globals::m_BarColor = EasyPrefs::GetPrefNumber(preferenceKey("BarColor"), 0);
     globals::m_PeakHoldText = EasyPrefs::GetPrefBoolean(preferenceKey("PeakHoldText"), true);
 
-    // Back where it was, but on the main screen.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(int(EasyPrefs::GetPrefNumber(preferenceKey("winLEFT"), x())), y());
-    move(limitToScreen(x(), screen.width() - width()), y());
-    move(x(), int(EasyPrefs::GetPrefNumber(preferenceKey("winTOP"), y())));
-    move(x(), limitToScreen(y(), screen.height() - height()));
+    // Back where it was, but on the main screen. With nothing stored (the first start)
+    // the window manager places it: a window not yet shown reads (0,0), and moving it
+    // there would pin it to the corner.
+    if (EasyPrefs::HasPref(preferenceKey("winLEFT")) || EasyPrefs::HasPref(preferenceKey("winTOP"))) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        move(int(EasyPrefs::GetPrefNumber(preferenceKey("winLEFT"), x())), y());
+        move(limitToScreen(x(), screen.width() - width()), y());
+        move(x(), int(EasyPrefs::GetPrefNumber(preferenceKey("winTOP"), y())));
+        move(x(), limitToScreen(y(), screen.height() - height()));
+    }
 
     globals::m_aboutTop = EasyPrefs::GetPrefNumber(preferenceKey("aboutTOP"), -1);
     globals::m_aboutLeft = EasyPrefs::GetPrefNumber(preferenceKey("aboutLEFT"), -1);
@@ -368,6 +372,8 @@ void MeterWindow::Socket1_DataAvailable()
     if (globals::networkStatus == globals::Client) {
         globals::m_vexlodata += bytes;
         globals::processvexlodata();
+    } else if (globals::m_uH) {
+        relayToKeyer(bytes);
     } else if (Serial1->isOpen() && Serial1->bytesToWrite() + bytes.size() <= maxRelayedToMeter) {
         Serial1->write(bytes);
     }
@@ -546,6 +552,21 @@ void MeterWindow::decayTimer_Action()
 }
 
 // ---- window events ----
+
+// Only the keys of the key map act. Qt's own keys for a focused control are stopped:
+// the arrow keys would move the checked radio button and so send a command, Space
+// would click the focused button. Tab still moves the focus along the designed order.
+bool MeterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    if (event->type() == QEvent::KeyPress && !key->text().isEmpty())
+        Event_KeyDown(key->text());
+    return true;
+}
 
 void MeterWindow::keyPressEvent(QKeyEvent* event)
 {

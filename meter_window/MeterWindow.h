@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MeterWindowHost.h"
+#include "keyer/KeyerWindowHost.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -23,7 +24,7 @@ class ModeTimer;
 // window) and FloatingWindow (always on top) only choose the style. Controls and
 // handlers carry their design names, and each control's objectName is its name. The
 // window is its own MeterControls, so each control is declared once.
-class MeterWindow : public QMainWindow, public MeterWindowHost, public MeterControls {
+class MeterWindow : public QMainWindow, public MeterWindowHost, public MeterControls, public uH::KeyerWindowHost {
     Q_OBJECT
 public:
     enum class Style { Document, Floating };
@@ -47,6 +48,9 @@ public:
     void closeSerialLink();
     bool openSerialLink(const QString& portName = QString());
     QString attachedSerialPort() const;
+
+    // uH::KeyerWindowHost
+    uH::KeyerControls keyerControls() override;
 
     // Window events.
     void Event_Open();
@@ -84,6 +88,12 @@ public:
     void Socket1_Error(int code);
     void decayTimer_Action();
     void ALARMtimer_Action();
+    // Keyer link (MeterWindowKeyer.cpp).
+    void uHSerial_DataAvailable();
+    void UDPClient_DataAvailable();
+    void HeartBeat_Action();
+    void radioDataTimer_Action();
+    void uHutcTimer_Action();
 
     // ---- controls (design names) ----
     // The controls the core reaches are the MeterControls members; these are the rest.
@@ -93,7 +103,7 @@ public:
     QGroupBox* GroupBox3 = nullptr;
     platform::ModeTimer* decayTimer = nullptr;
     RelaySocket* Socket1 = nullptr;
-    // Keyer link controls: built with their design values, switched off for the run.
+    // Keyer link controls: built with their design values; nothing opens or starts them in a run.
     QSerialPort* uHSerial = nullptr;
     platform::ModeTimer* HeartBeat = nullptr;
     QUdpSocket* UDPClient = nullptr;
@@ -119,6 +129,7 @@ protected:
     ~MeterWindow() override;
 
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -139,6 +150,12 @@ private:
     void waitUntilSerialSent();
     void onSerialError();
     void showLinkLost();
+    // A SERVER's client bytes for the meter behind the keyer.
+    void relayToKeyer(const QByteArray& bytes);
+
+    // A SERVER's client may have at most this many bytes waiting for the meter; a client
+    // sends one-character commands, so anything beyond is a flood and is dropped.
+    static constexpr qint64 maxRelayedToMeter = 4096;
 
     const Style style_;
 

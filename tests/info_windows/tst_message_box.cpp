@@ -1,6 +1,7 @@
 // The message box: its two forms, its button and its modal wait.
 
 #include "InfoWindowsFixture.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "core/Windows.h"
 #include "core/globals.h"
@@ -9,6 +10,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -38,21 +40,6 @@ QRect rectOf(QWidget* box, const char* name)
 {
     return box->findChild<QWidget*>(QLatin1String(name))->geometry();
 }
-
-// Ends a wait that would otherwise hang the run, and says so.
-struct Watchdog {
-    QTimer timer;
-    bool fired = false;
-    explicit Watchdog(QWidget* box)
-    {
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [this, box = QPointer<QWidget>(box)] {
-            fired = true;
-            delete box.data();
-        });
-        timer.start(5000);
-    }
-};
 
 } // namespace
 
@@ -248,8 +235,6 @@ void TestMessageBox::button()
     QFETCH(QByteArray, sent);
     globals::isFloat = floating;
     FakeMeterWindow meter;
-    if (alarm && !fixture::commandPathWorks(meter))
-        QSKIP("globals::Send does not reach the meter window's link yet");
     globals::networkStatus = globals::Client;
     globals::m_Alarm = alarm;
 
@@ -262,9 +247,8 @@ void TestMessageBox::button()
         QVERIFY(box->isShowingModal());
         QTest::mouseClick(window->MessageButton, Qt::LeftButton);
     });
-    Watchdog watchdog(window);
+    ModalWatchdog watchdog(QStringLiteral("a click on the box's button"));
     box->showModal();
-    QVERIFY(!watchdog.fired);
     QCOMPARE(meter.written, sent);
     QCOMPARE(globals::m_Alarm, alarm); // the box never ends the alarm itself
     QCOMPARE(windows::openMessageBox(), nullptr);
@@ -322,10 +306,9 @@ void TestMessageBox::modalWaitEndsWhenClosedFromInside()
         }
     });
     timer.start();
-    Watchdog watchdog(window);
+    ModalWatchdog watchdog(QStringLiteral("the box closed by code run during the wait: ") + how);
     box->showModal();
 
-    QVERIFY(!watchdog.fired);
     QCOMPARE(ticks, 3);
     QVERIFY(waiting);
     QCOMPARE(nestedReturned, how == QLatin1String("nested"));
@@ -337,8 +320,8 @@ void TestMessageBox::modalWaitEndsWhenClosedFromInside()
 
 void TestMessageBox::modalWaitSeesSocketData()
 {
-    // The meter's status record arrives over a real socket during the wait and the
-    // handler, running nested, closes the box as the parser does.
+    // The alarm box waits; the meter's status record arrives over a real socket, and the
+    // real parser, running nested inside the wait, ends the alarm and closes the box.
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket peer;
@@ -347,21 +330,28 @@ void TestMessageBox::modalWaitSeesSocketData()
     QTcpSocket* link = server.nextPendingConnection();
     QVERIFY(peer.waitForConnected(3000));
 
-    QByteArray received;
-    QObject::connect(link, &QTcpSocket::readyRead, link, [&] {
-        received += link->readAll();
-        if (received.contains(';'))
-            if (MessageBoxHost* open = windows::openMessageBox())
-                open->closeBox();
+    FakeMeterWindow meter;
+    meter.addStatusControls();
+    globals::networkStatus = globals::Client;
+    globals::m_Connected = true;
+    globals::m_Alarm = true;
+    // As the meter window receives: queued, so the parse runs outside readyRead.
+    QObject::connect(link, &QTcpSocket::readyRead, link, [link] {
+        globals::m_vexlodata += link->readAll();
+        globals::processvexlodata();
     }, Qt::QueuedConnection);
 
     MessageBoxHost* box = windows::hooks().messageBox();
     QPointer<MessageWindow> window = asWindow(box);
     QTimer::singleShot(20, &peer, [&] { peer.write("I0310011;"); });
-    Watchdog watchdog(window);
+    ModalWatchdog watchdog(QStringLiteral("the status record's parse closing the box"));
     box->showModal();
-    QVERIFY(!watchdog.fired);
-    QCOMPARE(received, QByteArray("I0310011;"));
+
+    QVERIFY(!globals::m_Alarm);
+    QCOMPARE(globals::m_Range, 3);
+    QVERIFY(meter.controls().RangeButtons[2]->isChecked());
+    QVERIFY(meter.controls().S1Button->isChecked());
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
 }
 
@@ -406,9 +396,8 @@ void TestMessageBox::alarmOnTopOfNoticeGetsItsOwnBox()
         if (notice)
             notice->closeBox();
     });
-    Watchdog watchdog(notice);
+    ModalWatchdog watchdog(QStringLiteral("the alarm box, then the notice, closed while both waited"));
     notice->showModal();
-    QVERIFY(!watchdog.fired);
     QVERIFY(parserWent);
     QCOMPARE(noticeTitleMeanwhile, QStringLiteral("Restart Required"));
     QCOMPARE(noticeCaptionMeanwhile, QStringLiteral("Ok"));

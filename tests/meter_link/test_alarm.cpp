@@ -2,6 +2,7 @@
 // and the parser keeps running nested while the box waits.
 
 #include "LinkSession.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "platform/ModeTimer.h"
 
@@ -54,6 +55,7 @@ private slots:
         QString title, text, swrAtTrip;
         bool timer1Stopped = false, alarmTimerRunning = false;
         QByteArray sentDuringAlarm;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its Clear button"), 15000);
 
         // Everything below runs inside the box's modal wait.
         std::unique_ptr<QTimer> clickLater;
@@ -89,6 +91,7 @@ private slots:
     void aStatusRecordEndsTheAlarmAndClosesTheBox()
     {
         AlarmSession s;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by a status record"));
         bool alarmWasUp = false;
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
             alarmWasUp = globals::m_Alarm;
@@ -105,6 +108,7 @@ private slots:
     void aClearedRecordEndsTheAlarmAndLeavesTheBoxOpen()
     {
         AlarmSession s;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its button after the meter's C record"));
         bool boxStillOpen = false;
         bool alarmEnded = false;
         bool polling = false;
@@ -132,6 +136,7 @@ private slots:
     void aTripWhileAnEndedAlarmsBoxIsOpenDoesNotWaitTwice()
     {
         AlarmSession s;
+        ModalWatchdog watchdog(QStringLiteral("the box of an ended alarm, tripped again, closed by its button"));
         bool versionHandledWhileBoxOpen = false;
         std::unique_ptr<QTimer> second, third;
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
@@ -201,6 +206,7 @@ private slots:
     {
         auto s = std::make_unique<AlarmSession>();
         QPointer<MeterWindow> window = s->window;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed with the meter window"));
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] { window->close(); });
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
         QTRY_VERIFY(!openMessageBox());

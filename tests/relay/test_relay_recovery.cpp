@@ -2,6 +2,7 @@
 // so once and tries again calmly.
 
 #include "RelayFixture.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "core/Ui.h"
 
@@ -31,6 +32,7 @@ private slots:
     void theClientReconnectsAlsoDuringAnAlarm()
     {
         Relay r;
+        ModalWatchdog watchdog(QStringLiteral("the CLIENT's alarm box closed by Clear after the SERVER came back"), 40000);
         r.armMeterAlarm();
         QVERIFY(r.startBoth());
 

@@ -10,6 +10,8 @@
 // "key TEXT", "clear" (the message box's button), "quit". Every command is answered by
 // one line; messages the application shows are printed as "MESSAGE <text>".
 
+#include "DesignFaces.h"
+
 #include "core/App.h"
 #include "core/MeterWindowHost.h"
 #include "core/Windows.h"
@@ -105,6 +107,7 @@ void handle(const QString& line)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    requireDesignFaces();
 
     QStringList ports;
     const QStringList args = QCoreApplication::arguments();

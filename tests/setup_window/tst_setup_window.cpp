@@ -2,6 +2,8 @@
 // pseudo-terminals, loopback TCP peers, real widgets offscreen.
 
 #include "LinkSession.h"
+#include "TextFit.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "core/Ui.h"
 #include "info_windows/MessageWin.h"
@@ -14,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,46 +57,6 @@ SetupWindow* openSetup(QWidget* parent = nullptr)
     return dynamic_cast<SetupWindow*>(windows::hooks().setupWindow());
 }
 
-// Every caption and label of `window` fits its box in the font it is drawn with.
-QStringList textsThatDoNotFit(QWidget* window)
-{
-    QStringList misfits;
-    const auto widgets = window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        if (!w->isVisibleTo(window))
-            continue;
-        const QFontMetrics metrics(w->font());
-        QString text;
-        int needed = 0;
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull()) {
-            text = label->text();
-            needed = metrics.horizontalAdvance(text);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            text = button->text();
-            // Check boxes and radio buttons need room for their mark as well.
-            needed = qobject_cast<QPushButton*>(w) ? metrics.horizontalAdvance(text) + 4 : button->sizeHint().width();
-        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-            text = group->title();
-            needed = metrics.horizontalAdvance(text) + 16;
-        } else if (auto* menu = qobject_cast<QComboBox*>(w); menu && menu->objectName() != "SerialPortMenu") {
-            // The port menu's rows are the system's names, whatever their length.
-            for (int i = 0; i < menu->count(); ++i)
-                needed = std::max(needed, metrics.horizontalAdvance(menu->itemText(i)) + 24);
-            text = menu->objectName();
-        }
-        if (text.isEmpty())
-            continue;
-        if (needed > w->width() || metrics.height() > w->height())
-            misfits << QStringLiteral("%1 \"%2\" needs %3x%4, has %5x%6")
-                           .arg(w->objectName(), text)
-                           .arg(needed)
-                           .arg(metrics.height())
-                           .arg(w->width())
-                           .arg(w->height());
-    }
-    return misfits;
-}
-
 void saveArtefact(QWidget* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("VEXLO_TEST_ARTIFACTS", QDir::tempPath());
@@ -131,15 +92,9 @@ ApplyResult clickApply(SetupWindow* setup, std::function<void(MessageWindow*)> o
             onNotice(notice);
         QTest::mouseClick(notice->MessageButton, Qt::LeftButton);
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        result.watchdogFired = true;
-        if (MessageWindow* notice = visibleNotice())
-            notice->closeBox();
-    });
-    watchdog.start(8000);
+    ModalWatchdog watchdog(QStringLiteral("the restart notice answered after Apply"), 8000);
     setup->ApplyBut->click();
+    result.watchdogFired = watchdog.fired();
     return result;
 }
 
@@ -262,17 +217,10 @@ private slots:
         for (QWidget* w : setup->findChildren<QWidget*>())
             QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
 
-        // Every text fits its box in the application's face (a Helvetica-width face).
-        const QFont before = QApplication::font();
-        if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans"))) {
-            QFont face(QStringLiteral("Liberation Sans"));
-            face.setPixelSize(13);
-            QApplication::setFont(face);
-            setup_window::close();
-            setup = openSetup();
-        }
-        const QStringList misfits = textsThatDoNotFit(setup);
-        QApplication::setFont(before);
+        // Every text fits its box in the application's faces and stands apart from its neighbours.
+        QStringList misfits = textfit::offenders(setup);
+        // The port menu's rows are the system's names, whatever their length.
+        misfits.removeIf([](const QString& m) { return m.startsWith(QLatin1String("SerialPortMenu ")); });
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(u'\n')));
 
         saveArtefact(setup, setup->objectName());
@@ -1068,17 +1016,8 @@ private slots:
             at = box->geometry();
             LinkSession::feed("I0310011;");
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        bool fired = false;
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            fired = true;
-            if (QWidget* box = openMessageBox())
-                box->close();
-        });
-        watchdog.start(8000);
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by the status record"), 8000);
         LinkSession::feed("A!;");
-        QVERIFY2(!fired, "the alarm box was not closed by the status record");
         QCOMPARE(title, QStringLiteral("SWR ALARM!!"));
         QCOMPARE(at.width(), 340);
         QVERIFY(std::abs(at.center().x() - meter->geometry().center().x()) <= 3);
