@@ -198,10 +198,8 @@ void statusRecord(const QByteArray& record)
     MeterControls* c = meterControls();
     if (m_Alarm) {
         endAlarm(c);
-        if (windows::hooks().openMessageBox) {
-            if (MessageBoxHost* box = windows::hooks().openMessageBox())
-                box->closeBox();
-        }
+        if (MessageBoxHost* box = windows::openMessageBox())
+            box->closeBox();
         c = meterControls(); // closing the box can let a close of the window through
     }
     if (!c)

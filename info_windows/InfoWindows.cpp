@@ -24,13 +24,6 @@ MessageBoxHost* messageBox()
     return MessageWin::instance();
 }
 
-MessageBoxHost* openMessageBox()
-{
-    if (globals::isFloat)
-        return MessageWinFloat::openInstance();
-    return MessageWin::openInstance();
-}
-
 void showRestartNotice()
 {
     MessageWindow* notice = globals::isFloat ? static_cast<MessageWindow*>(MessageWinFloat::createRestartNotice())
@@ -62,7 +55,6 @@ void install()
     hooks.showAbout = &showAbout;
     hooks.showHelp = &showHelp;
     hooks.messageBox = &messageBox;
-    hooks.openMessageBox = &openMessageBox;
     hooks.showRestartNotice = &showRestartNotice;
 }
 

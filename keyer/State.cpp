@@ -17,42 +17,9 @@ namespace uH {
 
 void resetToStartValues()
 {
-    useRouter = false;
-    udpMicroKeyerport = 0;
-
-    frame.fill(0);
-    byteOrderinFrame = 0;
-    sequence = 0;
-
-    flagByte = 0;
-    fskActive = false;
-
-    radioDataBuffer.fill(0);
-    radioDataCount = 0;
-    radioAggregateTimeout = 20;
-    radioParamsSet = false;
-
-    fskStream.clear();
-    figsShift = false;
-    unshiftOnSpace = false;
-
-    microKeyer2Default = QStringLiteral("95 00 40 00 00 20 01 60");
-    factory = factorySettings;
-    microKeyer2Line1Message.clear();
-    microKeyer2Line2Message.clear();
-    utcSelection = 0;
-    M2 = false;
-
-    kMicroKeyerIILCDLine1 = 0;
-    kMicroKeyerIILCDLine2 = 0;
-    kMicroKeyerIILCDClock = 0;
-    kMicroKeyerIILCDContrast = 0;
-    kMicroKeyerIILCDBrightness = 0;
-    kMicroKeyerIILCDMessage1.clear();
-    kMicroKeyerIILCDMessage2.clear();
-    kMicroKeyerIIString.clear();
-
-    identification.clear();
+#define VARIABLE VEXLO_RESET_VARIABLE
+#include "keyer/uHList.h"
+#undef VARIABLE
 
     detail::resetFrameAssembly();
     detail::resetControlReceiver();

@@ -6,6 +6,8 @@
 // clears globals::m_uH when it opens and nothing opens the keyer port or the router
 // socket (switchLinkOnForTesting in LinkSwitch.h does, for tests).
 
+#include "core/Variables.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -32,51 +34,14 @@ inline constexpr std::array<UInt8, 29> factorySettings = {0x00,
 
 // ---- State, with its start values ----
 
-// Transport: router datagrams instead of frames on the keyer port.
-inline bool useRouter = false;
-inline Integer udpMicroKeyerport = 0;
+// Types of the state whose names hold a comma, which a list line cannot.
+using FrameBytes = std::array<UInt8, 6>;
+using RadioDataBytes = std::array<UInt8, 129>;
+using SettingsBytes = std::array<UInt8, 29>;
 
-// The frame being assembled from the keyer port, and the group position of the last one.
-inline std::array<UInt8, 6> frame{};
-inline Integer byteOrderinFrame = 0;
-inline Integer sequence = 0;
-
-// Flags byte sent in every frame group, and bit 0x20 of the last one received.
-inline UInt8 flagByte = 0;
-inline bool fskActive = false;
-
-// Radio channel: meter bytes gathered into batches for the record parser.
-inline std::array<UInt8, 129> radioDataBuffer{};
-inline Integer radioDataCount = 0;
-inline Integer radioAggregateTimeout = 20;
-inline bool radioParamsSet = false;
-
-// FSK keying.
-inline QString fskStream;
-inline bool figsShift = false;
-inline bool unshiftOnSpace = false;
-
-// Keyer LCD settings.
-inline QString microKeyer2Default = QStringLiteral("95 00 40 00 00 20 01 60");
-inline std::array<UInt8, 29> factory = factorySettings;
-inline QString microKeyer2Line1Message;
-inline QString microKeyer2Line2Message;
-inline Integer utcSelection = 0;
-inline bool M2 = false;
-
-// The LCD settings as last sent.
-inline Integer kMicroKeyerIILCDLine1 = 0;
-inline Integer kMicroKeyerIILCDLine2 = 0;
-inline Integer kMicroKeyerIILCDClock = 0;
-inline double kMicroKeyerIILCDContrast = 0;
-inline double kMicroKeyerIILCDBrightness = 0;
-inline QString kMicroKeyerIILCDMessage1;
-inline QString kMicroKeyerIILCDMessage2;
-inline QString kMicroKeyerIIString;
-
-// The keyer's identification ("micro KEYER II is running firmware v..."), from the last
-// IdentificationCommand it sent; empty until then.
-inline QString identification;
+#define VARIABLE VEXLO_DECLARE_VARIABLE
+#include "keyer/uHList.h"
+#undef VARIABLE
 
 // Puts every variable, and the receivers' own state, back to its start value.
 void resetToStartValues();

@@ -4,7 +4,7 @@
 #include "keyer/uH.h"
 #include "platform/ModeTimer.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,13 +52,12 @@ int firstOn(const std::array<QRadioButton*, N>& buttons)
 
 } // namespace
 
+// The only window without a floating twin: the setup window of either style opens it.
 MK2DisplaySetup::MK2DisplaySetup()
-    : QWidget(nullptr, info_windows::windowFlags(info_windows::Style::Document, true))
+    : SecondaryWindow(window_base::Style::Document,
+          {.size = QSize(501, 463), .title = QStringLiteral("micro KEYER II Setup"), .minimiseButton = true})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MK2DisplaySetup"));
-    setFixedSize(501, 463);
-    setWindowTitle(QStringLiteral("micro KEYER II Setup"));
 }
 
 MK2DisplaySetup::~MK2DisplaySetup()
@@ -81,22 +80,22 @@ void MK2DisplaySetup::makeControls()
     // Positions are window coordinates, also for controls inside a group box or canvas.
     auto place = [this](QWidget* w, const QString& name, int x, int y, int width, int height) {
         w->setObjectName(name);
-        info_windows::placeAt(w, this, x, y, width, height);
+        window_base::placeAt(w, this, x, y, width, height);
     };
     auto label = [&](QWidget* parent, int number, int x, int y, int w, int h, const char* text, bool bold) {
         auto* l = new QLabel(QString::fromUtf8(text), parent);
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setTextInteractionFlags(Qt::NoTextInteraction);
-        info_windows::setFont(l, textPx, bold);
-        info_windows::setTextColour(l, Qt::black);
+        window_base::setFont(l, textPx, bold);
+        window_base::setTextColour(l, Qt::black);
         place(l, QStringLiteral("StaticText%1").arg(number), x, y, w, h);
         StaticText[std::size_t(number - 1)] = l;
     };
     auto radio = [&](QWidget* parent, const QString& name, int x, int y, int w, const char* caption) {
         auto* r = new QRadioButton(QString::fromUtf8(caption), parent);
         if (*caption)
-            info_windows::setFont(r, textPx, false);
+            window_base::setFont(r, textPx, false);
         place(r, name, x, y, w, 20);
         return r;
     };
@@ -108,7 +107,7 @@ void MK2DisplaySetup::makeControls()
     };
     auto group = [&](const char* name, int x, int y, int w, int h, const char* title) {
         auto* box = new QGroupBox(QString::fromUtf8(title), this);
-        info_windows::setFont(box, textPx, true);
+        window_base::setFont(box, textPx, true);
         place(box, QLatin1String(name), x, y, w, h);
         return box;
     };
@@ -116,7 +115,7 @@ void MK2DisplaySetup::makeControls()
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
-        info_windows::setFont(b, textPx, false);
+        window_base::setFont(b, textPx, false);
         place(b, QLatin1String(name), x, y, w, 22);
         return b;
     };
@@ -137,7 +136,7 @@ void MK2DisplaySetup::makeControls()
         // characters, which are all that reach the LCD.
         f->setMaxLength(welcomeTextLimit);
         f->setCursorPosition(0);
-        info_windows::setBold(f, false);
+        window_base::setBold(f, false);
         place(f, QStringLiteral("WelcomeMessage%1").arg(index), x, y, 172, 22);
         WelcomeMessage[std::size_t(index)] = f;
     };
@@ -215,14 +214,6 @@ bool MK2DisplaySetup::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MK2DisplaySetup::closeEvent(QCloseEvent* event)
-{
-    if (!closed_)
-        commitTypedWelcomeTexts();
-    closed_ = true;
-    event->accept();
 }
 
 // ---- handlers ----

@@ -6,10 +6,8 @@
 // which reads the window through the KeyerDisplaySettings interface it registers as.
 // The window has no floating twin; it keeps nothing in the preferences.
 
-#include "info_windows/WindowSupport.h"
 #include "keyer/KeyerDisplaySettings.h"
-
-#include <QWidget>
+#include "window_base/SecondaryWindow.h"
 
 #include <array>
 
@@ -20,19 +18,17 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 
-class MK2DisplaySetup final : public QWidget,
+class MK2DisplaySetup final : public window_base::SecondaryWindow,
                               public uH::KeyerDisplaySettings,
-                              public info_windows::OneWindow<MK2DisplaySetup> {
+                              public window_base::OneWindow<MK2DisplaySetup> {
     Q_OBJECT
-    friend class info_windows::OneWindow<MK2DisplaySetup>;
+    friend class window_base::OneWindow<MK2DisplaySetup>;
 
 public:
     // Rows of the "Display Lines" group, one per LcdLineFunction, and their labels.
     static constexpr int lineFunctions = 15;
 
     ~MK2DisplaySetup() override;
-
-    bool isClosed() const { return closed_; }
 
     // Handlers.
     void Event_Open();
@@ -76,7 +72,8 @@ public:
     QPushButton* BevelButton2 = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The close box and "Close" alike take over a welcome text still being typed.
+    void windowClosing() override { commitTypedWelcomeTexts(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -89,6 +86,5 @@ private:
     // buttons take none) is taken over as its field's focus-out would.
     void commitTypedWelcomeTexts();
 
-    bool closed_ = false;
     std::array<bool, 2> welcomeTyped_{};
 };

@@ -61,34 +61,6 @@ MeterWindow::MeterWindow(Style style, QWidget* parent)
     for (QWidget* control : centralWidget()->findChildren<QWidget*>())
         control->installEventFilter(this);
 
-    controls_.StatusText = StatusText;
-    controls_.SensorTypeText = SensorTypeText;
-    controls_.FWDwatts = FWDwatts;
-    controls_.REFwatts = REFwatts;
-    controls_.SWRtext = SWRtext;
-    controls_.CALstatetext = CALstatetext;
-    controls_.DROPbutton = DROPbutton;
-    controls_.PWRSbutton = PWRSbutton;
-    controls_.PWRbutton = PWRbutton;
-    controls_.PEAKbutton = PEAKbutton;
-    controls_.LEDbutton = LEDbutton;
-    controls_.ALARMbutton = ALARMbutton;
-    controls_.DECAYbutton = DECAYbutton;
-    controls_.SETUPbutton = SETUPbutton;
-    controls_.CalUpButton = CalUpButton;
-    controls_.CalDownButton = CalDownButton;
-    controls_.GroupBox4 = GroupBox4;
-    controls_.RangeButtons = RangeButtons;
-    controls_.S1Button = S1Button;
-    controls_.S2Button = S2Button;
-    controls_.myFWDprogress = myFWDprogress;
-    controls_.myREFprogress = myREFprogress;
-    controls_.mySWRprogress = mySWRprogress;
-    controls_.Timer1 = Timer1;
-    controls_.ALARMtimer = ALARMtimer;
-    controls_.PeakTimer = PeakTimer;
-    controls_.Serial1 = Serial1;
-
     if (Serial1)
         connect(Serial1, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
             if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError
@@ -331,10 +303,8 @@ void MeterWindow::closeEvent(QCloseEvent* event)
     windows::unregisterMeterWindow(this);
     for (platform::ModeTimer* timer : {Timer1, PeakTimer, decayTimer, ALARMtimer})
         timer->setMode(platform::ModeTimer::Off);
-    if (windows::hooks().openMessageBox) {
-        if (MessageBoxHost* box = windows::hooks().openMessageBox())
-            box->closeBox();
-    }
+    if (MessageBoxHost* box = windows::openMessageBox())
+        box->closeBox();
 }
 
 // ---- polling and receiving ----

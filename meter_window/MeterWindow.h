@@ -23,8 +23,9 @@ class ModeTimer;
 
 // The meter window. One implementation for both styles; DefaultWindow (a document
 // window) and FloatingWindow (always on top) only choose the style. Controls and
-// handlers carry their design names, and each control's objectName is its name.
-class MeterWindow : public QMainWindow, public MeterWindowHost, public uH::KeyerWindowHost {
+// handlers carry their design names, and each control's objectName is its name. The
+// window is its own MeterControls, so each control is declared once.
+class MeterWindow : public QMainWindow, public MeterWindowHost, public MeterControls, public uH::KeyerWindowHost {
     Q_OBJECT
 public:
     enum class Style { Document, Floating };
@@ -36,7 +37,7 @@ public:
     bool isFloating() const { return style_ == Style::Floating; }
 
     // MeterWindowHost
-    MeterControls& controls() override { return controls_; }
+    MeterControls& controls() override { return *this; }
     QWidget* window() override { return this; }
     void Socket1_Write(const QByteArray& bytes) override;
 
@@ -96,41 +97,12 @@ public:
     void uHutcTimer_Action();
 
     // ---- controls (design names) ----
-    // Range group and readouts.
+    // The controls the core reaches are the MeterControls members; these are the rest.
     QGroupBox* GroupBox1 = nullptr;
-    std::array<QRadioButton*, 5> RangeButtons{};
     QWidget* Canvas1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
-    QLabel* FWDwatts = nullptr;
-    QLabel* REFwatts = nullptr;
-    QLabel* SWRtext = nullptr;
-    // Bars, sensor group, serial port, poll timer.
-    Canvas* myFWDprogress = nullptr;
-    Canvas* myREFprogress = nullptr;
-    Canvas* mySWRprogress = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QRadioButton* S1Button = nullptr;
-    QRadioButton* S2Button = nullptr;
-    QSerialPort* Serial1 = nullptr;
-    platform::ModeTimer* Timer1 = nullptr;
-    // Command row, status line, timers and sockets.
     QGroupBox* GroupBox3 = nullptr;
-    QPushButton* DROPbutton = nullptr;
-    QPushButton* PWRbutton = nullptr;
-    QPushButton* PEAKbutton = nullptr;
-    QPushButton* DECAYbutton = nullptr;
-    QPushButton* LEDbutton = nullptr;
-    QPushButton* ALARMbutton = nullptr;
-    QPushButton* PWRSbutton = nullptr;
-    QAbstractButton* CalDownButton = nullptr;
-    QAbstractButton* CalUpButton = nullptr;
-    QLabel* CALstatetext = nullptr;
-    QLabel* StatusText = nullptr;
-    QLabel* SensorTypeText = nullptr;
-    QPushButton* SETUPbutton = nullptr;
-    platform::ModeTimer* PeakTimer = nullptr;
     platform::ModeTimer* decayTimer = nullptr;
-    platform::ModeTimer* ALARMtimer = nullptr;
     RelaySocket* Socket1 = nullptr;
     // Keyer link controls: built with their design values; nothing opens or starts them in a run.
     QSerialPort* uHSerial = nullptr;
@@ -188,7 +160,6 @@ private:
     static constexpr qint64 maxRelayedToMeter = 4096;
 
     const Style style_;
-    MeterControls controls_;
 
     // Polls since the last status request; one count per window class.
     static inline std::array<std::int64_t, 2> pollCount_{};

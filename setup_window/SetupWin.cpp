@@ -8,7 +8,6 @@
 #include "keyer_window/MK2DisplaySetup.h"
 #include "meter_window/MeterWindow.h"
 #include "meter_window/RelaySocket.h"
-#include "platform/Focus.h"
 #include "platform/MessageBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/Numbers.h"
@@ -16,16 +15,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 using globals::Integer;
 
@@ -59,14 +55,6 @@ bool isTcpPort(Integer port)
     return port >= 1 && port <= 65535;
 }
 
-// A stored coordinate kept on the main screen, as the meter window keeps its own.
-int onScreen(Integer value, int limit)
-{
-    if (value > limit)
-        value = limit;
-    return int(std::max<Integer>(value, 0));
-}
-
 // Font sizes of the design are pixels; 0 keeps the platform's size for the control.
 void setDesignFont(QWidget* widget, int px)
 {
@@ -87,28 +75,25 @@ void showNotFound(QLabel* label, const QString& portName)
 
 const SetupWindow::Differences& SetupWindow::differences(Style style)
 {
-    static const Differences document{false, 72, 111, false, false};
-    static const Differences floating{true, 70, 113, true, true};
+    static const Differences document{72, 111, false};
+    static const Differences floating{70, 113, true};
     return style == Style::Floating ? floating : document;
 }
 
 SetupWindow::SetupWindow(Style style)
-    : QWidget(nullptr)
-    , style_(style)
+    : SecondaryWindow(style, {.size = {522, 310}, .title = QStringLiteral("Setup")})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 SetupWindow::~SetupWindow()
 {
     // Destroyed with the meter window it belongs to, without a close of its own.
-    if (!closed_)
+    if (!isClosed())
         globals::mOpen = false;
 }
 
 void SetupWindow::open()
 {
-    Layout();
     CreateControls();
     // The controls' own Open handlers, in creation order, then the window's.
     PortCheck_Open();
@@ -123,17 +108,7 @@ void SetupWindow::open()
     VHF200text_Open();
     Event_Open();
 
-    if (differences(style_).mouseDownFocus)
-        new info_windows::MousePressWatcher(this, [this](QPoint at) { Event_MouseDown(at.x(), at.y()); });
-}
-
-void SetupWindow::Layout()
-{
-    setWindowFlags(info_windows::windowFlags(differences(style_).staysOnTop ? info_windows::Style::Floating
-                                                                             : info_windows::Style::Document,
-                                             false));
-    setFixedSize(522, 310);
-    setWindowTitle(QStringLiteral("Setup"));
+    followMouseDown();
 }
 
 void SetupWindow::CreateControls()
@@ -147,7 +122,7 @@ void SetupWindow::makeControls()
     // Positions are window coordinates, also for the controls inside a group box.
     auto place = [this](QWidget* w, const char* name, int x, int y, int width, int height, int px) {
         w->setObjectName(QLatin1String(name));
-        info_windows::placeAt(w, this, x, y, width, height);
+        window_base::placeAt(w, this, x, y, width, height);
         setDesignFont(w, px);
     };
     auto group = [&](QWidget* parent, const char* name, int x, int y, int w, int h, const char* title, int px) {
@@ -196,7 +171,7 @@ void SetupWindow::makeControls()
         place(c, name, x, y, 191, 16, 0);
         return c;
     };
-    const Differences& differ = differences(style_);
+    const Differences& differ = differences(windowStyle());
 
     GroupBox1 = group(this, "GroupBox1", 6, 10, 256, 93, "Choose Serial Port", 0);
     SerialPortMenu = new QComboBox(GroupBox1);
@@ -332,12 +307,12 @@ void SetupWindow::Event_Open()
 
     // Each stored coordinate on its own, kept on the main screen; one not stored keeps
     // the first placement.
-    QPoint at = info_windows::firstPlacement(size());
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QPoint at = window_base::firstPlacement(size());
+    const QRect screen = window_base::mainScreen();
     if (globals::m_setupLeft >= 0)
-        at.setX(onScreen(globals::m_setupLeft, screen.width() - width()));
+        at.setX(window_base::keptOnScreen(globals::m_setupLeft, screen.x(), screen.width(), width()));
     if (globals::m_setupTop >= 0)
-        at.setY(onScreen(globals::m_setupTop, screen.height() - height()));
+        at.setY(window_base::keptOnScreen(globals::m_setupTop, screen.y(), screen.height(), height()));
     move(at);
     setFocus();
 }
@@ -349,22 +324,10 @@ void SetupWindow::Event_Close()
     globals::m_setupTop = y();
 }
 
-void SetupWindow::closeEvent(QCloseEvent* event)
+void SetupWindow::windowClosing()
 {
-    if (!closed_) {
-        SerialPortMenu_Close();
-        Event_Close();
-    }
-    closed_ = true;
-    event->accept();
-}
-
-bool SetupWindow::Event_MouseDown(int, int)
-{
-    // The application to the front first: bringing it forward re-activates the window
-    // that was active, which would take the focus back from this one.
-    platform::floatingWindowMouseDown(this);
-    return false;
+    SerialPortMenu_Close();
+    Event_Close();
 }
 
 // ---- serial port choice ----
@@ -388,7 +351,7 @@ void SetupWindow::SerialPortMenu_Change()
     const QString name = ports[globals::m_Port];
     if (!meter->openSerialLink(name))
         platform::alertAndMessage(QStringLiteral("Unable to open serial port ") + name);
-    if (closed_)
+    if (isClosed())
         return; // closed while the message waited
     showNotFound(VexloStatus, name);
     showNotFound(meter->StatusText, name);
@@ -516,7 +479,7 @@ void SetupWindow::openSerialForLocalMeter(MeterWindow* meter)
 
 void SetupWindow::PollMenu_Open()
 {
-    if (differences(style_).pollMenuOpenSelects)
+    if (differences(windowStyle()).pollMenuOpenSelects)
         PollMenu->setCurrentIndex(rowOf(globals::m_pollRate, PollMenu->count()));
 }
 
@@ -578,7 +541,7 @@ void SetupWindow::ApplyBut_Action()
     globals::m_isFloat = FloatCheck->isChecked();
     if (globals::m_isFloat != globals::isFloat && windows::hooks().showRestartNotice) {
         windows::hooks().showRestartNotice();
-        if (!self || closed_)
+        if (!self || isClosed())
             return; // the window went away while the notice waited
     }
 
@@ -647,18 +610,4 @@ void SetupWindow::applySensorDescriptions(MeterWindow* meter)
         meter->SensorTypeText->setText(globals::m_HF2Ktext);
     else if (globals::m_SensorType == QLatin1String("2"))
         meter->SensorTypeText->setText(globals::m_VHF200text);
-}
-
-// ---- the two styles ----
-
-SetupWin::SetupWin()
-    : SetupWindow(Style::Document)
-{
-    setObjectName(QStringLiteral("SetupWin"));
-}
-
-SetupWinFloat::SetupWinFloat()
-    : SetupWindow(Style::Floating)
-{
-    setObjectName(QStringLiteral("SetupWinFloat"));
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "info_windows/WindowSupport.h"
+#include "window_base/SecondaryWindow.h"
 
-#include <QWidget>
 #include <array>
 
 class QCheckBox;
@@ -19,34 +18,29 @@ class MeterWindow;
 // the few ways the styles differ are read from `differences()`. Controls and handlers
 // carry their design names, and each control's objectName is its name. Closing the
 // window destroys it; the next opening builds and fills a new one.
-class SetupWindow : public QWidget {
+class SetupWindow : public window_base::SecondaryWindow {
     Q_OBJECT
 public:
-    enum class Style { Document, Floating };
+    using Style = window_base::Style;
 
-    // Where the floating twin differs from the document window.
+    // Where the floating twin differs from the document window, besides staying on top
+    // and taking the focus on a press anywhere (the window base does those).
     struct Differences {
-        bool staysOnTop;
         int staticText4Width;
         int toolTipsCheckWidth;
         // Its poll menu selects the stored row when it is made, before the window opens.
         bool pollMenuOpenSelects;
-        // A press anywhere gives it the focus and brings the application to the front.
-        bool mouseDownFocus;
     };
     static const Differences& differences(Style style);
 
     ~SetupWindow() override;
 
-    Style windowStyle() const { return style_; }
-    bool isClosed() const { return closed_; }
     // True while the opening fills the controls: the handlers that act at once keep still.
     bool mStartup = false;
 
     // Window events.
     void Event_Open();
     void Event_Close();
-    bool Event_MouseDown(int x, int y);
 
     // Control handlers.
     void SerialPortMenu_Change();
@@ -121,10 +115,9 @@ protected:
     // Builds the window and its controls, runs the controls' Open handlers, then the
     // window's. The accessors call it right after construction.
     void open();
-    void closeEvent(QCloseEvent* event) override;
+    void windowClosing() override;
 
 private:
-    void Layout();
     void CreateControls();
     void makeControls();
     void hookEvents();
@@ -137,23 +130,12 @@ private:
     // Opens the meter's serial port for stand-alone or SERVER use. A copy that started
     // as CLIENT has none attached yet and takes the one the port menu stands for.
     void openSerialForLocalMeter(MeterWindow* meter);
-
-    const Style style_;
-    bool closed_ = false;
 };
 
-class SetupWin final : public SetupWindow, public info_windows::OneWindow<SetupWin> {
+class SetupWin final : public window_base::OneOfStyle<SetupWin, SetupWindow, window_base::Style::Document> {
     Q_OBJECT
-    friend class info_windows::OneWindow<SetupWin>;
-
-private:
-    SetupWin();
 };
 
-class SetupWinFloat final : public SetupWindow, public info_windows::OneWindow<SetupWinFloat> {
+class SetupWinFloat final : public window_base::OneOfStyle<SetupWinFloat, SetupWindow, window_base::Style::Floating> {
     Q_OBJECT
-    friend class info_windows::OneWindow<SetupWinFloat>;
-
-private:
-    SetupWinFloat();
 };

@@ -83,7 +83,7 @@ void TestMessageBox::centring()
     QFETCH(int, parentSize);
     QFETCH(int, ownSize);
     QFETCH(int, expected);
-    QCOMPARE(info_windows::centredCoordinate(parentPos, parentSize, ownSize), expected);
+    QCOMPARE(window_base::centredCoordinate(parentPos, parentSize, ownSize), expected);
 }
 
 void TestMessageBox::forms_data()
@@ -153,7 +153,7 @@ void TestMessageBox::forms()
     QCOMPARE(box->MessageText->font().pixelSize(), 12);
     QCOMPARE(rectOf(box, "Canvas1"), QRect(20, floating ? 16 : 24, 32, 32));
     // Only the alarm box is the one the parser reaches and closes.
-    QCOMPARE(windows::hooks().openMessageBox(), notice ? nullptr : static_cast<MessageBoxHost*>(box));
+    QCOMPARE(windows::openMessageBox(), notice ? nullptr : static_cast<MessageBoxHost*>(box));
     QCOMPARE(box->purpose(), notice ? MessageWindow::Purpose::RestartNotice : MessageWindow::Purpose::Alarm);
     if (!notice) {
         // As the parser fills the alarm: markup stays text, any line end breaks the line.
@@ -177,7 +177,7 @@ void TestMessageBox::forms()
     // The button is centred and 13 above the bottom edge in either form.
     QCOMPARE(button.x() * 2 + button.width(), size.width());
     QCOMPARE(box->height() - rectOf(box, "MessageButton").bottom() - 1, 13);
-    QCOMPARE(box->pos(), QPoint(left, top != ownHeight ? top : info_windows::centredCoordinate(50, 310, box->height())));
+    QCOMPARE(box->pos(), QPoint(left, top != ownHeight ? top : window_base::centredCoordinate(50, 310, box->height())));
 
     // A short text gives the form its own size back.
     box->setMessageText(QStringLiteral("SWR 3.0:1"));
@@ -198,14 +198,14 @@ void TestMessageBox::oneBoxAtATime()
     // Without a window to centre on, the box still gets a place of its own.
     MessageBoxHost* box = windows::hooks().messageBox();
     QPointer<MessageWindow> window = asWindow(box);
-    QCOMPARE(window->pos(), info_windows::firstPlacement(window->size()));
+    QCOMPARE(window->pos(), window_base::firstPlacement(window->size()));
     QCOMPARE(windows::hooks().messageBox(), box);
-    QCOMPARE(windows::hooks().openMessageBox(), box);
+    QCOMPARE(windows::openMessageBox(), box);
 
     // A box closed before it was ever shown (a status record after the user closed the
     // alarm) is gone at once, and the next reference makes a new one.
     box->closeBox();
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
     MessageBoxHost* next = windows::hooks().messageBox();
     QVERIFY(next);
@@ -251,7 +251,7 @@ void TestMessageBox::button()
     box->showModal();
     QCOMPARE(meter.written, sent);
     QCOMPARE(globals::m_Alarm, alarm); // the box never ends the alarm itself
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
 
     // The next box starts from the designed values again.
@@ -313,7 +313,7 @@ void TestMessageBox::modalWaitEndsWhenClosedFromInside()
     QVERIFY(waiting);
     QCOMPARE(nestedReturned, how == QLatin1String("nested"));
     QVERIFY(meter.written.isEmpty()); // no way of closing but the button sends "C"
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
     QVERIFY(globals::m_Alarm);
 }
@@ -351,7 +351,7 @@ void TestMessageBox::modalWaitSeesSocketData()
     QCOMPARE(globals::m_Range, 3);
     QVERIFY(meter.controls().RangeButtons[2]->isChecked());
     QVERIFY(meter.controls().S1Button->isChecked());
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
 }
 
@@ -389,8 +389,8 @@ void TestMessageBox::alarmOnTopOfNoticeGetsItsOwnBox()
         noticeTitleMeanwhile = notice->windowTitle();
         noticeCaptionMeanwhile = notice->MessageButton->text();
         // The status record: the parser closes the open alarm box, not the notice.
-        QCOMPARE(windows::hooks().openMessageBox(), static_cast<MessageBoxHost*>(alarm.data()));
-        windows::hooks().openMessageBox()->closeBox();
+        QCOMPARE(windows::openMessageBox(), static_cast<MessageBoxHost*>(alarm.data()));
+        windows::openMessageBox()->closeBox();
     });
     QTimer::singleShot(120, [&] {
         if (notice)

@@ -106,9 +106,7 @@ public:
 // The open message box as a widget, or nullptr.
 inline QWidget* openMessageBox()
 {
-    if (!windows::hooks().openMessageBox)
-        return nullptr;
-    return dynamic_cast<QWidget*>(windows::hooks().openMessageBox());
+    return dynamic_cast<QWidget*>(windows::openMessageBox());
 }
 
 // Runs `action` once `condition` holds, checking every 10 ms from the event loop, so it

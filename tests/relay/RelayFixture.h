@@ -67,6 +67,19 @@ struct Relay {
         return client->waitForLinkUp(8000);
     }
 
+    // Both copies with the meter giving `forward` and `reflected` watts, until the CLIENT
+    // shows `firstReadout` as its forward power.
+    bool startBoth(double forward, double reflected, const QString& firstReadout)
+    {
+        meter.model().setPower(forward, reflected);
+        if (!startBoth())
+            return false;
+        if (QTest::qWaitFor([&] { return window()->FWDwatts->text() == firstReadout; }, 5000))
+            return true;
+        qWarning() << "the CLIENT reads" << window()->FWDwatts->text() << "instead of" << firstReadout;
+        return false;
+    }
+
     // The meter's alarm on, tripping above an SWR of 2; the power leaves it quiet for now.
     void armMeterAlarm()
     {

@@ -200,9 +200,7 @@ private slots:
     void aSecondClientIsRefusedAndTheFirstKeepsWorking()
     {
         Relay r;
-        r.meter.model().setPower(150, 6);
-        QVERIFY(r.startBoth());
-        QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
+        QVERIFY(r.startBoth(150, 6, QStringLiteral("150.00")));
 
         QTcpSocket second;
         QByteArray secondGot;

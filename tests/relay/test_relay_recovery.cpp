@@ -14,9 +14,7 @@ private slots:
     void theClientReconnectsWhenTheServerComesBack()
     {
         Relay r;
-        r.meter.model().setPower(150, 6);
-        QVERIFY(r.startBoth());
-        QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
+        QVERIFY(r.startBoth(150, 6, QStringLiteral("150.00")));
 
         r.server->kill();
         QTRY_VERIFY_WITH_TIMEOUT(!globals::m_Connected, 8000); // 80 silent ticks

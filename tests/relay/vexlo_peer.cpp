@@ -49,7 +49,7 @@ MeterWindow* meterWindow()
 
 QWidget* openBox()
 {
-    return windows::hooks().openMessageBox ? dynamic_cast<QWidget*>(windows::hooks().openMessageBox()) : nullptr;
+    return dynamic_cast<QWidget*>(windows::openMessageBox());
 }
 
 QString state()

@@ -405,7 +405,7 @@ private slots:
         globals::m_setupLeft = -1;
         globals::m_setupTop = 40;
         SetupWindow* setup = openSetup();
-        QCOMPARE(setup->pos(), QPoint(info_windows::firstPlacement(setup->size()).x(), 40));
+        QCOMPARE(setup->pos(), QPoint(window_base::firstPlacement(setup->size()).x(), 40));
         setup->move(120, 90);
         setup->CloseBut->click();
         QCOMPARE(globals::m_setupLeft, 120);

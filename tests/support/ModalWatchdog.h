@@ -36,10 +36,8 @@ public:
 private:
     static QWidget* openModalBox()
     {
-        if (windows::hooks().openMessageBox) {
-            if (auto* box = dynamic_cast<QWidget*>(windows::hooks().openMessageBox()))
-                return box;
-        }
+        if (auto* box = dynamic_cast<QWidget*>(windows::openMessageBox()))
+            return box;
         return QApplication::activeModalWidget();
     }
 
