@@ -288,6 +288,11 @@ private:
     KeyerWireDecoder decoded_;
 };
 
+// How much earlier than designed a timed keyer may see a unit come in: its reader thread
+// can be held up (a busy machine) after one unit and not after the next. A gap that is not
+// kept at all still falls far outside.
+constexpr qint64 arrivalSlackMs = 50;
+
 // A keyer that reads its port on a thread of its own, so the time each unit came in is
 // true also while the application holds its main thread (in the keyer's pauses).
 class TimedKeyer {

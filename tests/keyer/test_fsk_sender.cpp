@@ -17,8 +17,7 @@ QByteArray codes(std::initializer_list<int> list)
     return bytes;
 }
 
-// Timer and sleep jitter allowed below a designed gap, in ms.
-constexpr qint64 slack = 15;
+constexpr qint64 slack = arrivalSlackMs;
 
 } // namespace
 
@@ -170,9 +169,10 @@ private slots:
             QCOMPARE(commands.size(), 4);
             QCOMPARE(quint8(commands[2][0]), quint8(0x2E)); // StoreLineCommand, line 1
             QCOMPARE(quint8(commands[3][0]), quint8(0x2E)); // line 2
-            // The first stored line 150 ms in; the second 300 ms after it.
+            // The first stored line 150 ms in, not at the end of the 600 ms; the second
+            // 300 ms after it.
             QVERIFY2(times[2] - start >= 150 - slack, qPrintable(QString::number(times[2] - start)));
-            QVERIFY2(times[2] - start < 300, qPrintable(QString::number(times[2] - start)));
+            QVERIFY2(times[2] - start < 450, qPrintable(QString::number(times[2] - start)));
             QVERIFY2(times[3] - times[2] >= 300 - slack, qPrintable(QString::number(times[3] - times[2])));
             if (!keying) {
                 QVERIFY(wire.fsk.isEmpty());

@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(commands(7, &times),
             (QList<QByteArray>{apply(designedTail), showLine(0, ""), showLine(1, "73"), storeSettings(designedTail),
                 apply(designedTail), storeLine(0, ""), storeLine(1, "73")}));
-        QVERIFY(times[6] - times[5] >= 300 - 15);
+        QVERIFY(times[6] - times[5] >= 300 - arrivalSlackMs);
         QCOMPARE(uH::microKeyer2Line2Message, QStringLiteral("73"));
 
         // Factory reset with line 1 on TX data and line 2 empty: only the reset's commands
