@@ -88,6 +88,19 @@ MK2DisplaySetup* openKeyerWindow()
     return window;
 }
 
+// The link on through the router, and the keyer window open (nullptr when it is not).
+struct WindowOnRouter {
+    explicit WindowOnRouter(const SessionOptions& options = {})
+        : session(options)
+    {
+        if (session.onRouter(router))
+            window = openKeyerWindow();
+    }
+    KeyerSession session;
+    LoopbackRouter router;
+    MK2DisplaySetup* window = nullptr;
+};
+
 // Types `text` over what the field holds; the field keeps the focus.
 void typeInto(QLineEdit* field, const QString& text)
 {
@@ -168,11 +181,10 @@ private slots:
     // The first opening of a run: the designed window, nothing sent; its texts fit.
     void firstOpening()
     {
-        KeyerSession s;
-        LoopbackRouter router;
-        QVERIFY(s.onRouter(router));
-        MK2DisplaySetup* window = openKeyerWindow();
+        WindowOnRouter on;
+        MK2DisplaySetup* window = on.window;
         QVERIFY(window);
+        LoopbackRouter& router = on.router;
         QCOMPARE(window->windowTitle(), QStringLiteral("micro KEYER II Setup"));
         QCOMPARE(window->size(), QSize(501, 463));
         QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -214,12 +226,11 @@ private slots:
     // Each control, one after the other, and the commands it sends.
     void controlsOnTheWire()
     {
-        KeyerSession s;
-        LoopbackRouter router;
-        QVERIFY(s.onRouter(router));
-        MK2DisplaySetup* w = openKeyerWindow();
+        WindowOnRouter on;
+        MK2DisplaySetup* w = on.window;
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
+        LoopbackRouter& router = on.router;
 
         // The welcome fields, once the sliders stand at contrast 2 and brightness 25.
         auto leave = [&](int field) {
@@ -294,13 +305,12 @@ private slots:
     void clockLine()
     {
         QFETCH(bool, floating);
-        KeyerSession s({.floating = floating});
-        LoopbackRouter router;
-        QVERIFY(s.onRouter(router));
-        QCOMPARE(s.window->isFloating(), floating);
-        MK2DisplaySetup* w = openKeyerWindow();
+        WindowOnRouter on({.floating = floating});
+        MK2DisplaySetup* w = on.window;
         QVERIFY(w);
-        platform::ModeTimer* clock = s.window->uHutcTimer;
+        QCOMPARE(on.session.window->isFloating(), floating);
+        LoopbackRouter& router = on.router;
+        platform::ModeTimer* clock = on.session.window->uHutcTimer;
         const QList<QByteArray> settings = {apply(designedTail), showLine(0, ""), showLine(1, "")};
 
         QTest::mouseClick(w->UTCclockLine[2], Qt::LeftButton);
@@ -380,12 +390,12 @@ private slots:
     // sent, selects the clock line in force and sends nothing; the clock ran on meanwhile.
     void closeAndOpenAgain()
     {
-        KeyerSession s;
-        LoopbackRouter router;
-        QVERIFY(s.onRouter(router));
-        MK2DisplaySetup* w = openKeyerWindow();
+        WindowOnRouter on;
+        MK2DisplaySetup* w = on.window;
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
+        KeyerSession& s = on.session;
+        LoopbackRouter& router = on.router;
         QTest::mouseClick(w->Line1Button[4], Qt::LeftButton);
         w->microKeyer2Contrast->setValue(9);
         QTest::mouseClick(w->UTCclockLine[2], Qt::LeftButton);
