@@ -384,6 +384,20 @@ private slots:
         QCOMPARE(w->WelcomeMessage[1]->text(), QStringLiteral("73"));
         QCOMPARE(uH::microKeyer2Line1Message, QStringLiteral("micro KEYER II  "));
         QCOMPARE(uH::microKeyer2Line2Message, QStringLiteral("   from microHAM"));
+
+        // Opened again, the window shows what the keyer was last given: the welcome rows
+        // and the factory texts, with the sliders as they stood.
+        w->close();
+        QTRY_VERIFY(!MK2DisplaySetup::openInstance());
+        w = openKeyerWindow();
+        QVERIFY(w);
+        QVERIFY(w->Line1Button[1]->isChecked());
+        QVERIFY(w->Line2Button[1]->isChecked());
+        QCOMPARE(w->microKeyer2Brightness->value(), 20);
+        QCOMPARE(w->WelcomeMessage[0]->text(), QStringLiteral("micro KEYER II  "));
+        QCOMPARE(w->WelcomeMessage[1]->text(), QStringLiteral("   from microHAM"));
+        QTest::qWait(30);
+        QCOMPARE(keyer.decoded().controlCommands(), QList<QByteArray>{});
     }
 
     // Closing takes over a text still being typed; the next opening shows what was last
