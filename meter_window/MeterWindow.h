@@ -149,6 +149,12 @@ private:
 
     // Opens Serial1 on the chosen port with RTS off; false when it does not open.
     bool openSerialPort();
+    // Opens Serial1 again on the port it has.
+    bool reopenSerialPort();
+    // The port is closed against the user's choice: the probe reopens it, at most once
+    // a second, until it opens.
+    void retrySerialPort();
+    void lookForSerialPort();
     void onSerialError();
     void showLinkLost();
 
@@ -157,9 +163,11 @@ private:
 
     // Polls since the last status request; one count per window class.
     static inline std::array<std::int64_t, 2> pollCount_{};
-    // The serial device went away: the port is closed and the probe reopens it.
+    // The serial device went away or did not open: the probe reopens the port.
     bool serialLost_ = false;
     QElapsedTimer serialRetry_;
+    // A SERVER's client's bytes on their way to the meter.
+    QByteArray relayedCommands_;
 };
 
 class DefaultWindow : public MeterWindow {

@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -34,6 +35,12 @@ RelaySocket::RelaySocket(QObject* parent)
     listenRetry_.setSingleShot(true);
     listenRetry_.setInterval(listenRetryMs);
     connect(&listenRetry_, &QTimer::timeout, this, &RelaySocket::Listen);
+    closeListener_.setSingleShot(true);
+    closeListener_.setInterval(0);
+    connect(&closeListener_, &QTimer::timeout, this, [this] {
+        if (server_ && !accepting_)
+            server_->close();
+    });
 }
 
 RelaySocket::~RelaySocket()
@@ -55,11 +62,13 @@ void RelaySocket::setAddress(const QString& address)
 void RelaySocket::Listen()
 {
     listenRetry_.stop();
+    closeListener_.stop();
+    accepting_ = true;
     if (!server_) {
         server_ = new QTcpServer(this);
         connect(server_, &QTcpServer::newConnection, this, &RelaySocket::acceptPending);
     }
-    if (server_->isListening() || socket_)
+    if (server_->isListening())
         return;
     if (port_ >= 0 && port_ <= 65535 && server_->listen(QHostAddress::Any, quint16(port_))) {
         listenFailing_ = false;
@@ -76,13 +85,19 @@ void RelaySocket::Listen()
 void RelaySocket::acceptPending()
 {
     while (QTcpSocket* incoming = server_->nextPendingConnection()) {
-        if (socket_) {
-            incoming->abort(); // one client at a time
-            incoming->deleteLater();
+        // A client that connected and left at once must not take the slot of the one
+        // behind it, nor must a client whose leaving is not reported yet.
+        if (peerHasLeft(incoming)) {
+            discard(incoming);
+            continue;
+        }
+        if (socket_ && peerHasLeft(socket_))
+            dropConnection();
+        if (socket_ || !accepting_) {
+            discard(incoming); // one client at a time
             continue;
         }
         adopt(incoming);
-        server_->close();
         emit Connected();
     }
 }
@@ -139,6 +154,22 @@ void RelaySocket::Disconnect()
     }
 }
 
+bool RelaySocket::peerHasLeft(QTcpSocket* socket)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return true;
+    // The end of the stream waits unread when the peer closed before we looked.
+    char byte;
+    const ssize_t n = ::recv(int(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void RelaySocket::discard(QTcpSocket* socket)
+{
+    socket->abort();
+    socket->deleteLater();
+}
+
 void RelaySocket::dropConnection()
 {
     if (!socket_)
@@ -146,16 +177,19 @@ void RelaySocket::dropConnection()
     QTcpSocket* socket = socket_;
     socket_ = nullptr;
     socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    discard(socket);
 }
 
 void RelaySocket::Close()
 {
     listenRetry_.stop();
     dropConnection();
-    if (server_)
-        server_->close();
+    accepting_ = false;
+    // The listening socket closes once this event is over: a Listen() right after (a
+    // lost client's error handler) keeps it, and a client already waiting in its queue
+    // keeps its place.
+    if (server_ && server_->isListening())
+        closeListener_.start();
 }
 
 bool RelaySocket::IsConnected() const
@@ -165,29 +199,26 @@ bool RelaySocket::IsConnected() const
 
 bool RelaySocket::IsListening() const
 {
-    return server_ && server_->isListening();
+    return server_ && server_->isListening() && accepting_ && !socket_;
 }
 
 quint16 RelaySocket::listeningPort() const
 {
-    return server_ && server_->isListening() ? server_->serverPort() : 0;
+    return IsListening() ? server_->serverPort() : 0;
 }
 
-QByteArray RelaySocket::ReadAll()
+QIODevice* RelaySocket::connection() const
 {
-    return socket_ ? socket_->readAll() : QByteArray();
+    return socket_;
 }
 
-void RelaySocket::Write(const QByteArray& bytes)
+void RelaySocket::Write(QByteArrayView bytes)
 {
     if (!IsConnected())
         return; // lost, as a write to a link that is down is
     if (socket_->bytesToWrite() + bytes.size() > maxPendingWrite)
         return; // the peer is not reading: do not pile up its data
-    socket_->write(bytes);
-}
-
-qint64 RelaySocket::BytesToWrite() const
-{
-    return socket_ ? socket_->bytesToWrite() : 0;
+    socket_->write(bytes.data(), bytes.size());
+    // Out now, not when the event loop next comes round.
+    socket_->flush();
 }

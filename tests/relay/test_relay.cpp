@@ -29,8 +29,9 @@ private slots:
         r.meter.clearReceived();
 
         r.startClient();
-        // The new client makes the SERVER probe and run the whole burst again.
-        QVERIFY(r.meter.waitForReceived(";VVVPPMMNN4477+-LLAA", 8000));
+        // The new client makes the SERVER run the whole burst again, on the probe's answer
+        // or on an answer to a poll still under way when the client came.
+        QVERIFY(r.meter.waitForReceived("VVVPPMMNN4477+-LLAA", 8000));
         QVERIFY(r.client->waitForLinkUp(8000));
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
         QCOMPARE(r.window()->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"));
