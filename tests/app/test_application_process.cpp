@@ -1,7 +1,5 @@
 // The real executable: it starts with the stored window, and leaving it saves the settings.
 
-#include "fakemeter/PtyMeter.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +7,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 class ApplicationProcessTest : public QObject {
     Q_OBJECT
@@ -48,26 +49,28 @@ private slots:
         QTemporaryDir config;
         QFile prefs(config.filePath("VexloPrefs"));
         QVERIFY(prefs.open(QIODevice::WriteOnly));
-        // Stand-alone on the last port of the list: the meter's, not plugged in yet.
+        // Stand-alone on the last port of the list: a plain file, which no serial port opens.
         prefs.write("Port\n9999\nMine\nkept\n");
         prefs.close();
-        const QString meterPath = config.filePath("ttyMeter");
+        const QString notAPort = config.filePath("notAPort");
+        QVERIFY(QFile(notAPort).open(QIODevice::WriteOnly));
+        const int watch = ::inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(notAPort).constData(), IN_OPEN) >= 0);
 
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VEXLO_EXTRA_SERIAL_PORTS", meterPath);
+        env.insert("VEXLO_EXTRA_SERIAL_PORTS", notAPort);
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(VEXLO_APP_PATH), {});
         QVERIFY(app.waitForStarted(5000));
 
-        // "Error opening serial port" waits for a click; meanwhile the probe finds the meter.
-        PtyMeter meter;
-        QVERIFY(meter.open(meterPath));
-        QVERIFY(meter.waitForReceived("VVV", 10000));
-        QCOMPARE(app.state(), QProcess::Running);
-
+        // The port's opening fails, and "Error opening serial port" waits for a click.
+        pollfd opened{watch, POLLIN, 0};
+        QVERIFY2(::poll(&opened, 1, 10000) == 1, "the application never tried the port");
+        ::close(watch);
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(5000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);

@@ -422,6 +422,8 @@ private slots:
         const qint64 withEnds = feedInReads(records);
         const qint64 without = feedInReads(noEnds);
         QVERIFY(globals::m_vexlodata.size() <= 4096);
+        qInfo("1 MiB in reads of %lld bytes: %.1f ms of records, %.1f ms without \";\"", qlonglong(read),
+              withEnds / 1e6, without / 1e6);
         QVERIFY2(without <= 2 * withEnds, qPrintable(QString("%1 ms without \";\", %2 ms of records")
                                                        .arg(without / 1000000).arg(withEnds / 1000000)));
     }
