@@ -1,6 +1,7 @@
 #include "core/App.h"
 #include "info_windows/InfoWindows.h"
 #include "meter_window/MeterWindows.h"
+#include "platform/Memory.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -45,6 +46,7 @@ void exitCleanlyOnSignals(QObject* owner)
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedBuffersOutOfTheHeap();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexlo"));
     exitCleanlyOnSignals(&application);
