@@ -2,6 +2,7 @@
 #include "info_windows/InfoWindows.h"
 #include "meter_window/MeterWindows.h"
 #include "platform/Fonts.h"
+#include "platform/Memory.h"
 #include "setup_window/SetupWindows.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ void exitCleanlyOnSignals(QObject* owner)
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedBuffersOutOfTheHeap();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexlo"));
     exitCleanlyOnSignals(&application);

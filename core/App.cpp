@@ -99,6 +99,7 @@ void App::Event_Open()
     if (bundle != QLatin1String("Vexlo"))
         globals::m_title = QStringLiteral(" ( ") + bundle + QStringLiteral(" )");
 
+    exitRequested_ = false;
     EasyPrefs::InitPrefFile(bundle + QStringLiteral("Prefs"));
     globals::m_isFloat = EasyPrefs::GetPrefBoolean(QStringLiteral("OnTop"), false);
     globals::isFloat = globals::m_isFloat;
@@ -110,6 +111,12 @@ void App::Event_Open()
     if (!meter)
         return;
     QWidget* window = meter->window();
+    if (exitRequested_) {
+        // Exit was chosen (a signal) while the window's opening showed a message: the
+        // window was not visible to be closed then, so it closes now and saves.
+        window->close();
+        return;
+    }
     window->setWindowTitle(windowTitle(globals::networkStatus, window->windowTitle()));
     window->show();
 }
@@ -136,7 +143,9 @@ bool App::_HelpVexloHelp_Action()
 
 bool App::_FileExit_Action()
 {
-    // Closing the windows first lets the meter window save the preferences.
+    // Closing the windows first lets the meter window save the preferences. A meter
+    // window still in its opening is not visible yet; the opening closes it.
+    exitRequested_ = true;
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
     return false;

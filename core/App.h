@@ -55,5 +55,6 @@ public:
 private:
     App() = default;
     QPointer<MenuBar1> menuBar_;
+    bool exitRequested_ = false;
     QString commandLine_;
 };

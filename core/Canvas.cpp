@@ -19,6 +19,7 @@ QPixmap& Canvas::graphics()
             p.drawPixmap(0, 0, surface_);
         }
         surface_ = resized;
+        drawn_.reset();
     }
     return surface_;
 }

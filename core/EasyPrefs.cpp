@@ -2,8 +2,11 @@
 
 #include "platform/Numbers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -44,6 +47,24 @@ QString oneLine(QString text)
     return text;
 }
 
+// The temporary files an atomic save writes beside the file ("NAME." and six random
+// letters) stay behind when the program is killed in the middle; they are removed at the
+// next start. One written within the last minute may belong to another copy saving right
+// now. A suffix in one case only ("NAME.backup") is more likely the user's own file.
+void removeStaleSaveTemporaries(const QDir& folder, const QString& name)
+{
+    constexpr qint64 staleAfterSeconds = 60;
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(name) + QStringLiteral("\\.(?=.*[a-z])(?=.*[A-Z])[A-Za-z]{6}")));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& file : files) {
+        if (temporary.match(file.fileName()).hasMatch()
+            && file.lastModified().toUTC().secsTo(now) > staleAfterSeconds)
+            QFile::remove(file.filePath());
+    }
+}
+
 } // namespace
 
 QString preferencesFolder()
@@ -66,6 +87,7 @@ void InitPrefFile(const QString& name)
     const QString folder = preferencesFolder();
     QDir().mkpath(folder);
     store().prefFile = QDir(folder).filePath(name);
+    removeStaleSaveTemporaries(QDir(folder), name);
 
     QFile file(store().prefFile);
     if (!file.exists()) {

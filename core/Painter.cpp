@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace globals {
 
 namespace {
@@ -86,7 +88,15 @@ void bufferedPaint(const QString& bar)
     if (!canvas)
         return;
 
+    // Only what changes the picture counts: a burst of records that leave a bar as it was
+    // draws nothing, and the repaints of one that changes are merged into one.
+    const bool knownColour = m_BarColor >= 0 && m_BarColor <= 2;
+    const Canvas::DrawnState state{std::max<Integer>(position, 0), held && heldPos > 0 ? heldPos : 0,
+                                   knownColour ? m_BarColor : -1};
     QPixmap& surface = canvas->graphics();
+    if (canvas->shows(state))
+        return;
+    canvas->setShows(state);
     surface.fill(Qt::transparent);
     {
         QPainter painter(&surface);

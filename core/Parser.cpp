@@ -24,6 +24,8 @@ namespace {
 // The unfinished tail of the receive buffer is kept only up to this size: a link that
 // never sends ";" must not grow memory without bound.
 constexpr qsizetype maxUnfinishedRecord = 4096;
+// A buffer up to this size is kept for the next read instead of being freed.
+constexpr qsizetype maxRecycledBuffer = 64 * 1024;
 
 // How long a command may take to leave the serial port before the sender gives up.
 constexpr int sendTimeoutMs = 1000;
@@ -51,22 +53,22 @@ void flushSerial(MeterControls& c)
 }
 
 // Characters `count` from position `pos` (1 at the tag); positions past the end read empty.
-QByteArray field(const QByteArray& record, qsizetype pos, qsizetype count)
+QByteArrayView field(QByteArrayView record, qsizetype pos, qsizetype count)
 {
     if (pos < 1 || pos > record.size())
         return {};
-    return record.mid(pos - 1, count);
+    return record.sliced(pos - 1, std::min(count, record.size() - pos + 1));
 }
 
-double numericValue(const QByteArray& text)
+double numericValue(QByteArrayView text)
 {
     return platform::val(QString::fromLatin1(text));
 }
 
 // The digit at a position, 0 for any other byte or an empty position.
-int digitValue(const QByteArray& record, qsizetype pos)
+int digitValue(QByteArrayView record, qsizetype pos)
 {
-    const QByteArray c = field(record, pos, 1);
+    const QByteArrayView c = field(record, pos, 1);
     return (c.size() == 1 && c[0] >= '0' && c[0] <= '9') ? c[0] - '0' : 0;
 }
 
@@ -109,12 +111,12 @@ struct PowerBar {
     const char* name;
 };
 
-void powerRecord(const QByteArray& record, const PowerBar& bar)
+void powerRecord(QByteArrayView record, const PowerBar& bar)
 {
     const double v = numericValue(field(record, 2, 5));
     double p = 0;
     QString text;
-    const QByteArray decimals = field(record, 8, 1);
+    const QByteArrayView decimals = field(record, 8, 1);
     if (decimals == "1") {
         p = v / 10;
         text = platform::formatNumber(p, u"###0.0");
@@ -168,7 +170,7 @@ Integer swrStep(double v)
     return step;
 }
 
-void swrRecord(const QByteArray& record)
+void swrRecord(QByteArrayView record)
 {
     double v = numericValue(field(record, 2, 4));
     if (v < 10 && m_REFprogress == 0)
@@ -193,7 +195,7 @@ void endAlarm(MeterControls* c)
     }
 }
 
-void statusRecord(const QByteArray& record)
+void statusRecord(QByteArrayView record)
 {
     MeterControls* c = meterControls();
     if (m_Alarm) {
@@ -252,7 +254,7 @@ void statusRecord(const QByteArray& record)
     m_SetExternal = false;
 }
 
-void onOffCaption(QPushButton* button, const QByteArray& value)
+void onOffCaption(QPushButton* button, QByteArrayView value)
 {
     if (value == "1")
         button->setText(QStringLiteral("ON"));
@@ -260,7 +262,7 @@ void onOffCaption(QPushButton* button, const QByteArray& value)
         button->setText(QStringLiteral("OFF"));
 }
 
-void powerModeCaption(QPushButton* button, const QByteArray& value)
+void powerModeCaption(QPushButton* button, QByteArrayView value)
 {
     if (value == "P")
         button->setText(QStringLiteral("PEP"));
@@ -270,12 +272,12 @@ void powerModeCaption(QPushButton* button, const QByteArray& value)
 
 // A rate record's letter: "S", "M" or "F" give SLOW, MED, FAST and the rate command
 // `first`, `first`+1 or `first`+2.
-void rateRecord(QPushButton* button, Integer& rate, Integer first, const QByteArray& letter)
+void rateRecord(QPushButton* button, Integer& rate, Integer first, QByteArrayView letter)
 {
     static const char* const letters[] = {"S", "M", "F"};
     static const char* const captions[] = {"SLOW", "MED", "FAST"};
     for (int k = 0; k < 3; ++k) {
-        if (letter == letters[k]) {
+        if (letter == QByteArrayView(letters[k])) {
             button->setText(QLatin1String(captions[k]));
             rate = first + k;
             return;
@@ -283,7 +285,7 @@ void rateRecord(QPushButton* button, Integer& rate, Integer first, const QByteAr
     }
 }
 
-void peakHoldRecord(MeterControls& c, const QByteArray& value)
+void peakHoldRecord(MeterControls& c, QByteArrayView value)
 {
     if (value != "1" && value != "0")
         return;
@@ -292,7 +294,7 @@ void peakHoldRecord(MeterControls& c, const QByteArray& value)
     m_PeakHold = value == "1";
 }
 
-void versionRecord(const QByteArray& record)
+void versionRecord(QByteArrayView record)
 {
     m_version = QString::fromLatin1(field(record, 2, 4));
     if (MeterControls* c = meterControls())
@@ -328,9 +330,9 @@ void alarmTrip()
         box->showModal();
 }
 
-void alarmRecord(const QByteArray& record)
+void alarmRecord(QByteArrayView record)
 {
-    const QByteArray value = field(record, 2, 1);
+    const QByteArrayView value = field(record, 2, 1);
     if (value == "!") {
         alarmTrip();
         return;
@@ -345,7 +347,7 @@ void alarmClearedRecord()
         endAlarm(meterControls());
 }
 
-void handleRecord(const QByteArray& record)
+void handleRecord(QByteArrayView record)
 {
     if (record.isEmpty())
         return;
@@ -453,6 +455,8 @@ void Send(const QByteArray& cmd)
         if (!port || !port->isOpen())
             return; // nothing to write to: the command is lost
         port->write(cmd);
+        // Usually the port takes the command at once, and nothing is left to wait for.
+        port->flush();
         const QDeadlineTimer deadline(sendTimeoutMs);
         while (port->isOpen() && port->bytesToWrite() > 0 && !deadline.hasExpired()) {
             if (!port->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
@@ -475,33 +479,50 @@ void SendInitCommand(const QByteArray& cmd, Integer n)
 
 void processvexlodata()
 {
-    // This call works on its own copy: nested calls (during the burst's pauses and the
-    // alarm box) take the buffer as they find it.
-    const QByteArray data = m_vexlodata;
     m_TimeOut = 0;
 
-    QList<QByteArray> fields = data.split(';');
-    QByteArray tail = fields.takeLast(); // empty when the data end with ";"
-    if (tail.size() > maxUnfinishedRecord)
-        tail.clear();
-    m_vexlodata = tail;
+    const qsizetype end = m_vexlodata.lastIndexOf(';');
+    if (end < 0) {
+        if (m_vexlodata.size() > maxUnfinishedRecord)
+            m_vexlodata.clear();
+        return; // no ";" yet: the bytes wait for the rest of their record
+    }
+
+    // This call takes its complete records out of the buffer and leaves the unfinished
+    // tail there: nested calls (during the burst's pauses and the alarm box) take the
+    // buffer as they find it, so no byte is handled twice.
+    QByteArray records;
+    records.swap(m_vexlodata);
+    if (end + 1 < records.size()) {
+        const QByteArrayView tail = QByteArrayView(records).sliced(end + 1);
+        if (tail.size() <= maxUnfinishedRecord)
+            m_vexlodata = tail.toByteArray();
+    }
 
     if (!m_Connected) {
-        if (fields.isEmpty())
-            return; // no ";" yet
         if (m_initializing) {
             // Inside a running burst's pause: a second burst nested in it would end
             // first and let the poll timer run into the rest of the outer one.
             m_Connected = true;
             burstAgain = true;
-            return;
+        } else {
+            linkUp();
         }
-        linkUp();
-        return;
+    } else {
+        // Every field before the last ";", an empty one included.
+        qsizetype start = 0;
+        while (start <= end) {
+            const qsizetype stop = records.indexOf(';', start);
+            handleRecord(QByteArrayView(records).sliced(start, stop - start));
+            start = stop + 1;
+        }
     }
 
-    for (const QByteArray& record : std::as_const(fields))
-        handleRecord(record);
+    // Nothing arrived meanwhile: the next read reuses this storage.
+    if (m_vexlodata.isEmpty() && records.capacity() <= maxRecycledBuffer) {
+        records.resize(0);
+        m_vexlodata.swap(records);
+    }
 }
 
 } // namespace globals

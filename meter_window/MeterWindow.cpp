@@ -34,6 +34,20 @@ constexpr int serialRetryMs = 1000;
 // How long closing waits for queued serial output.
 constexpr int closeDrainMs = 500;
 
+// Appends everything `device` holds to `buffer`, with no copy in between; returns the
+// number of bytes read.
+qint64 appendAvailable(QIODevice& device, QByteArray& buffer)
+{
+    const qint64 available = device.bytesAvailable();
+    if (available <= 0)
+        return 0;
+    const qsizetype start = buffer.size();
+    buffer.resize(start + available);
+    const qint64 got = std::max<qint64>(device.read(buffer.data() + start, available), 0);
+    buffer.resize(start + got);
+    return got;
+}
+
 QString preferenceKey(const char* key)
 {
     return QString::fromLatin1(key);
@@ -63,9 +77,23 @@ MeterWindow::MeterWindow(Style style, QWidget* parent)
 
     if (Serial1)
         connect(Serial1, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError
-                || error == QSerialPort::WriteError)
+            switch (error) {
+            case QSerialPort::ReadError:
+            case QSerialPort::ResourceError:
+            case QSerialPort::WriteError:
                 onSerialError();
+                break;
+            case QSerialPort::DeviceNotFoundError:
+            case QSerialPort::PermissionError:
+            case QSerialPort::OpenError:
+                // Whoever tried to open it (the opening, a change of port) has said so:
+                // from here on the probe looks for the device, as after an unplug.
+                if (!Serial1->isOpen())
+                    retrySerialPort();
+                break;
+            default:
+                break;
+            }
         });
 
     connect(Socket1, &RelaySocket::ListenFailed, this, [this](const QString& reason) {
@@ -219,10 +247,8 @@ bool MeterWindow::openSerialLink(const QString& portName)
     }
     if (openAttachedSerialPort())
         return true;
-    if (!Serial1->portName().isEmpty()) {
-        serialLost_ = true;
-        serialRetry_.start();
-    }
+    if (!Serial1->portName().isEmpty())
+        retrySerialPort();
     return false;
 }
 
@@ -239,6 +265,12 @@ void MeterWindow::waitUntilSerialSent()
     }
 }
 
+void MeterWindow::retrySerialPort()
+{
+    serialLost_ = true;
+    serialRetry_.start();
+}
+
 void MeterWindow::onSerialError()
 {
     // A device that went away makes the port report errors without end: close it once,
@@ -246,10 +278,23 @@ void MeterWindow::onSerialError()
     if (!Serial1->isOpen())
         return;
     Serial1->close();
-    serialLost_ = true;
-    serialRetry_.start();
+    retrySerialPort();
     globals::m_Connected = false;
     showLinkLost();
+}
+
+void MeterWindow::lookForSerialPort()
+{
+    if (!serialLost_ || !serialRetry_.hasExpired(serialRetryMs))
+        return;
+    serialRetry_.start();
+    if (!openAttachedSerialPort())
+        return;
+    // A SERVER whose meter was missing at the opening did not listen: now it has one.
+    if (globals::networkStatus == globals::Server && !Socket1->IsListening() && !Socket1->IsConnected()) {
+        Socket1->setPort(globals::NetworkPort);
+        Socket1->Listen();
+    }
 }
 
 void MeterWindow::showLinkLost()
@@ -328,10 +373,7 @@ void MeterWindow::Timer1_Action()
                 globals::Send("Z");
             }
         } else {
-            if (serialLost_ && serialRetry_.hasExpired(serialRetryMs)) {
-                serialRetry_.start();
-                openAttachedSerialPort();
-            }
+            lookForSerialPort();
             globals::Send(";");
             platform::sleepCurrentThread(probePauseMs);
         }
@@ -355,28 +397,33 @@ void MeterWindow::Serial1_DataAvailable()
 {
     if (!Serial1->isOpen())
         return;
-    const QByteArray bytes = Serial1->readAll();
-    if (bytes.isEmpty())
+    const qsizetype start = globals::m_vexlodata.size();
+    if (appendAvailable(*Serial1, globals::m_vexlodata) == 0)
         return; // an earlier queued call already drained this data
+    // The client gets the bytes first, flushed, so parsing and painting do not delay them.
     if (globals::networkStatus == globals::Server && Socket1->IsConnected())
-        Socket1->Write(bytes);
-    globals::m_vexlodata += bytes;
+        Socket1->Write(QByteArrayView(globals::m_vexlodata).sliced(start));
     globals::processvexlodata();
 }
 
 void MeterWindow::Socket1_DataAvailable()
 {
-    const QByteArray bytes = Socket1->ReadAll();
-    if (bytes.isEmpty())
+    QIODevice* connection = Socket1->connection();
+    if (!connection)
         return;
     if (globals::networkStatus == globals::Client) {
-        globals::m_vexlodata += bytes;
-        globals::processvexlodata();
-    } else if (globals::m_uH) {
-        relayToKeyer(bytes);
-    } else if (Serial1->isOpen() && Serial1->bytesToWrite() + bytes.size() <= maxRelayedToMeter) {
-        Serial1->write(bytes);
+        if (appendAvailable(*connection, globals::m_vexlodata) > 0)
+            globals::processvexlodata();
+        return;
     }
+    relayedCommands_.resize(0); // keeps its storage from one read to the next
+    const qint64 n = appendAvailable(*connection, relayedCommands_);
+    if (n <= 0)
+        return;
+    if (globals::m_uH)
+        relayToKeyer(relayedCommands_);
+    else if (Serial1->isOpen() && Serial1->bytesToWrite() + n <= maxRelayedToMeter)
+        Serial1->write(relayedCommands_);
 }
 
 void MeterWindow::Socket1_Connected()

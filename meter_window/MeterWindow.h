@@ -150,6 +150,10 @@ private:
     bool openAttachedSerialPort();
     // Waits, bounded, until Serial1 has sent what it was given.
     void waitUntilSerialSent();
+    // The port is closed against the user's choice: the probe reopens it, at most once
+    // a second, until it opens.
+    void retrySerialPort();
+    void lookForSerialPort();
     void onSerialError();
     void showLinkLost();
     // A SERVER's client bytes for the meter behind the keyer.
@@ -163,9 +167,11 @@ private:
 
     // Polls since the last status request; one count per window class.
     static inline std::array<std::int64_t, 2> pollCount_{};
-    // The serial device went away: the port is closed and the probe reopens it.
+    // The serial device went away or did not open: the probe reopens the port.
     bool serialLost_ = false;
     QElapsedTimer serialRetry_;
+    // A SERVER's client's bytes on their way to the meter.
+    QByteArray relayedCommands_;
 };
 
 class DefaultWindow : public MeterWindow {

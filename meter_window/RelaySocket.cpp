@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cerrno>
 #include <utility>
 
 #include <netinet/in.h>
@@ -38,6 +39,12 @@ RelaySocket::RelaySocket(QObject* parent)
     listenRetry_.setSingleShot(true);
     listenRetry_.setInterval(listenRetryMs);
     connect(&listenRetry_, &QTimer::timeout, this, &RelaySocket::Listen);
+    closeListener_.setSingleShot(true);
+    closeListener_.setInterval(0);
+    connect(&closeListener_, &QTimer::timeout, this, [this] {
+        if (server_ && !accepting_)
+            server_->close();
+    });
 }
 
 RelaySocket::~RelaySocket()
@@ -60,11 +67,13 @@ void RelaySocket::Listen()
 {
     serving_ = true;
     listenRetry_.stop();
+    closeListener_.stop();
+    accepting_ = true;
     if (!server_) {
         server_ = new QTcpServer(this);
         connect(server_, &QTcpServer::newConnection, this, &RelaySocket::acceptPending);
     }
-    if (server_->isListening() || socket_)
+    if (server_->isListening())
         return;
     const bool anyPort = std::exchange(listenOnAnyPort, false);
     if (anyPort || (port_ >= 0 && port_ <= 65535)) {
@@ -86,13 +95,19 @@ void RelaySocket::Listen()
 void RelaySocket::acceptPending()
 {
     while (QTcpSocket* incoming = server_->nextPendingConnection()) {
-        if (socket_) {
-            incoming->abort(); // one client at a time
-            incoming->deleteLater();
+        // A client that connected and left at once must not take the slot of the one
+        // behind it, nor must a client whose leaving is not reported yet.
+        if (peerHasLeft(incoming)) {
+            discard(incoming);
+            continue;
+        }
+        if (socket_ && peerHasLeft(socket_))
+            dropConnection();
+        if (socket_ || !accepting_) {
+            discard(incoming); // one client at a time
             continue;
         }
         adopt(incoming);
-        server_->close();
         emit Connected();
     }
 }
@@ -150,6 +165,22 @@ void RelaySocket::Disconnect()
     }
 }
 
+bool RelaySocket::peerHasLeft(QTcpSocket* socket)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return true;
+    // The end of the stream waits unread when the peer closed before we looked.
+    char byte;
+    const ssize_t n = ::recv(int(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void RelaySocket::discard(QTcpSocket* socket)
+{
+    socket->abort();
+    socket->deleteLater();
+}
+
 void RelaySocket::dropConnection()
 {
     if (!socket_)
@@ -157,16 +188,19 @@ void RelaySocket::dropConnection()
     QTcpSocket* socket = socket_;
     socket_ = nullptr;
     socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    discard(socket);
 }
 
 void RelaySocket::Close()
 {
     listenRetry_.stop();
     dropConnection();
-    if (server_)
-        server_->close();
+    accepting_ = false;
+    // The listening socket closes once this event is over: a Listen() right after (a
+    // lost client's error handler) keeps it, and a client already waiting in its queue
+    // keeps its place.
+    if (server_ && server_->isListening())
+        closeListener_.start();
 }
 
 void RelaySocket::ServeOn(qint64 port)
@@ -174,6 +208,12 @@ void RelaySocket::ServeOn(qint64 port)
     if (serving_ && port == port_ && (IsListening() || IsConnected()))
         return;
     Close();
+    // Close() leaves the listening socket open until this event is over; a new port
+    // needs it closed now, or Listen() would keep the old one.
+    if (server_ && port != port_) {
+        closeListener_.stop();
+        server_->close();
+    }
     port_ = port;
     listenFailing_ = false;
     Listen();
@@ -198,7 +238,7 @@ bool RelaySocket::IsConnected() const
 
 bool RelaySocket::IsListening() const
 {
-    return server_ && server_->isListening();
+    return server_ && server_->isListening() && accepting_ && !socket_;
 }
 
 void RelaySocket::listenOnAnyPortForTesting(bool on)
@@ -208,24 +248,21 @@ void RelaySocket::listenOnAnyPortForTesting(bool on)
 
 quint16 RelaySocket::listeningPort() const
 {
-    return server_ && server_->isListening() ? server_->serverPort() : 0;
+    return IsListening() ? server_->serverPort() : 0;
 }
 
-QByteArray RelaySocket::ReadAll()
+QIODevice* RelaySocket::connection() const
 {
-    return socket_ ? socket_->readAll() : QByteArray();
+    return socket_;
 }
 
-void RelaySocket::Write(const QByteArray& bytes)
+void RelaySocket::Write(QByteArrayView bytes)
 {
     if (!IsConnected())
         return; // lost, as a write to a link that is down is
     if (socket_->bytesToWrite() + bytes.size() > maxPendingWrite)
         return; // the peer is not reading: do not pile up its data
-    socket_->write(bytes);
-}
-
-qint64 RelaySocket::BytesToWrite() const
-{
-    return socket_ ? socket_->bytesToWrite() : 0;
+    socket_->write(bytes.data(), bytes.size());
+    // Out now, not when the event loop next comes round.
+    socket_->flush();
 }

@@ -7,12 +7,13 @@
 #include <QString>
 #include <QTimer>
 
+class QIODevice;
 class QTcpServer;
 class QTcpSocket;
 
 // The meter window's TCP link. A SERVER listens on all interfaces and then carries one
-// accepted connection (it stops listening meanwhile, so a second client is refused); a
-// CLIENT connects to its server. Raw bytes both ways, no framing.
+// accepted connection (a second client is turned away meanwhile, unless the first has
+// already left); a CLIENT connects to its server. Raw bytes both ways, no framing.
 class RelaySocket : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +40,8 @@ public:
     void Connect();
     // Ends the connection (gracefully).
     void Disconnect();
-    // Ends the connection and stops listening.
+    // Ends the connection and stops listening (the listening socket closes when the
+    // current event is over, unless Listen() comes first).
     void Close();
 
     // Role changes (the setup window's Apply). Each ends what the old role left behind
@@ -53,10 +55,11 @@ public:
 
     bool IsConnected() const;
     bool IsListening() const;
-    QByteArray ReadAll();
-    // Writes to the connected peer; dropped when there is none or when the peer is not
-    // taking what it was sent.
-    void Write(const QByteArray& bytes);
+    // The connection to read the peer's bytes from, or nullptr.
+    QIODevice* connection() const;
+    // Writes to the connected peer at once; dropped when there is none or when the peer
+    // is not taking what it was sent.
+    void Write(QByteArrayView bytes);
     qint64 BytesToWrite() const;
     int LastErrorCode() const { return lastError_; }
     // The port the server listens on (useful when port() is 0).
@@ -78,6 +81,8 @@ private:
     void acceptPending();
     void adopt(QTcpSocket* socket);
     void dropConnection();
+    static bool peerHasLeft(QTcpSocket* socket);
+    static void discard(QTcpSocket* socket);
     void reportError(int qtError);
 
     qint64 port_ = 0;
@@ -89,6 +94,9 @@ private:
     QPointer<QTcpSocket> socket_;
     bool errorReported_ = false;
     bool listenFailing_ = false;
+    // Listen() was asked for and no Close() since: a SERVER takes a client.
+    bool accepting_ = false;
     QTimer listenRetry_;
+    QTimer closeListener_;
     QElapsedTimer lastConnectAttempt_;
 };

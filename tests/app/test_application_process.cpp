@@ -7,38 +7,85 @@
 #include <QTest>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+// The executable in its own preferences folder, holding `prefs` at start.
+struct AppRun {
+    QTemporaryDir config;
+    QProcess app;
+
+    QString prefsPath() const { return config.filePath("VexloPrefs"); }
+
+    bool start(const QByteArray& prefs, const QString& extraSerialPorts = {})
+    {
+        QFile file(prefsPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(prefs) != prefs.size())
+            return false;
+        file.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!extraSerialPorts.isEmpty())
+            env.insert("VEXLO_EXTRA_SERIAL_PORTS", extraSerialPorts);
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VEXLO_APP_PATH), {});
+        return app.waitForStarted(5000);
+    }
+
+    // Sends SIGTERM; true when the process then ended normally with code 0.
+    bool terminate()
+    {
+        ::kill(pid_t(app.processId()), SIGTERM);
+        return app.waitForFinished(5000) && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+    }
+
+    QByteArray savedPrefs() const
+    {
+        QFile file(prefsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
 
 class ApplicationProcessTest : public QObject {
     Q_OBJECT
 private slots:
     void startsAndSavesWhenAskedToEnd()
     {
-        QTemporaryDir config;
-        QFile prefs(config.filePath("VexloPrefs"));
-        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        AppRun run;
         // A CLIENT with nobody to talk to: no serial port and no message box are needed.
-        prefs.write("NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n9\nOnTop\ntrue\n");
-        prefs.close();
-
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", config.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(VEXLO_APP_PATH), {});
-        QVERIFY(app.waitForStarted(5000));
+        QVERIFY(run.start("NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n9\nOnTop\ntrue\n"));
         QTest::qWait(1500);
-        QCOMPARE(app.state(), QProcess::Running);
+        QCOMPARE(run.app.state(), QProcess::Running);
 
-        ::kill(pid_t(app.processId()), SIGTERM);
-        QVERIFY(app.waitForFinished(5000));
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
-
-        QVERIFY(prefs.open(QIODevice::ReadOnly));
-        const QByteArray saved = prefs.readAll();
+        QVERIFY(run.terminate());
+        const QByteArray saved = run.savedPrefs();
         QVERIFY2(saved.startsWith("NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n9\nOnTop\ntrue\nwinLEFT\n"), saved.constData());
         QCOMPARE(saved.count('\n'), 2 * 21);
+    }
+
+    void aSignalWhileTheStartUpMessageIsUpSavesToo()
+    {
+        AppRun run;
+        // Stand-alone on the last port of the list: a plain file, which no serial port opens.
+        const QString notAPort = run.config.filePath("notAPort");
+        QVERIFY(QFile(notAPort).open(QIODevice::WriteOnly));
+        const int watch = ::inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(notAPort).constData(), IN_OPEN) >= 0);
+        QVERIFY(run.start("Port\n9999\nMine\nkept\n", notAPort));
+
+        // The port's opening fails, and "Error opening serial port" waits for a click.
+        pollfd opened{watch, POLLIN, 0};
+        QVERIFY2(::poll(&opened, 1, 10000) == 1, "the application never tried the port");
+        ::close(watch);
+        QVERIFY(run.terminate());
+
+        const QByteArray saved = run.savedPrefs();
+        QVERIFY2(saved.startsWith("Port\n"), saved.constData());
+        QVERIFY2(saved.contains("\nMine\nkept\nwinLEFT\n"), saved.constData());
+        QCOMPARE(saved.count('\n'), 2 * 22);
     }
 };
 

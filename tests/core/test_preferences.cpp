@@ -2,6 +2,7 @@
 
 #include "core/EasyPrefs.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +148,44 @@ private slots:
         QCOMPARE(readFile(prefsPath()), before);
         QVERIFY(EasyPrefs::WritePrefsFile()); // and the store still holds the new value
         QVERIFY(readFile(prefsPath()).contains("Big\nxxxx"));
+    }
+
+    void staleSaveTemporariesAreRemovedAtStart()
+    {
+        const QDateTime twoMinutesAgo = QDateTime::currentDateTime().addSecs(-120);
+        struct Leftover {
+            const char* name;
+            bool old;
+            bool removed;
+        };
+        const Leftover files[] = {
+            {"VexloPrefs.AbCdEf", true, true},    // left by a save that was killed
+            {"VexloPrefs.GhIjKl", false, false},  // another copy may be saving right now
+            // Not a save's temporary: the user's own files.
+            {"VexloPrefs.bak", true, false},
+            {"VexloPrefs.backup", true, false},
+            {"VexloPrefs.OLDONE", true, false},
+            {"VexloPrefs.Ab12Ef", true, false},
+            {"VexloPrefs.AbCdEfG", true, false},
+            {"VexloPrefs.AbC-Ef", true, false},
+            {"OtherPrefs.AbCdEf", true, false},   // another run's file
+        };
+        for (const Leftover& f : files) {
+            const QString path = config_.filePath(QStringLiteral("vexlo/") + f.name);
+            writeFile(path, "OnTop\ntrue\n");
+            if (f.old) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(twoMinutesAgo, QFileDevice::FileModificationTime));
+            }
+        }
+
+        openStore("NetStat\n2\n");
+        for (const Leftover& f : files)
+            QVERIFY2(QFile::exists(config_.filePath(QStringLiteral("vexlo/") + f.name)) != f.removed, f.name);
+        QCOMPARE(EasyPrefs::GetPrefNumber("NetStat", 0), 2);
+        for (const Leftover& f : files)
+            QFile::remove(config_.filePath(QStringLiteral("vexlo/") + f.name));
     }
 };
 

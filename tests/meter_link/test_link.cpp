@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 
 class LinkTest : public QObject {
     Q_OBJECT
@@ -165,6 +168,73 @@ private slots:
         QVERIFY(s.meter.waitForReceived("VVVPPMMNN", 5000));
         QVERIFY(s.waitForLinkUp());
         QVERIFY(s.window->Serial1->isOpen());
+    }
+
+    void aMeterMissingWhenThePortOpensIsFoundWhenItArrives_data()
+    {
+        QTest::addColumn<globals::Integer>("mode");
+        QTest::addColumn<bool>("portChange");
+        QTest::newRow("absent at the opening") << globals::StandAlone << false;
+        QTest::newRow("absent at a SERVER's opening: it listens once found") << globals::Server << false;
+        QTest::newRow("absent on the port chosen later") << globals::StandAlone << true;
+    }
+
+    void aMeterMissingWhenThePortOpensIsFoundWhenItArrives()
+    {
+        QFETCH(globals::Integer, mode);
+        QFETCH(bool, portChange);
+        QTemporaryDir devices;
+        const QString path = devices.filePath(QStringLiteral("ttyMeter")); // plugged in later
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 netPort = probe.serverPort();
+        probe.close();
+        const QByteArray prefs = "NetPort\n" + QByteArray::number(netPort) + "\n";
+
+        std::unique_ptr<LinkSession> s;
+        if (portChange) {
+            s = std::make_unique<LinkSession>(SessionOptions{.mode = mode, .prefs = prefs});
+            QVERIFY(s->waitForLinkUp());
+            // What the setup window's change of port does, onto a port whose device is absent.
+            QSerialPort* port = s->window->Serial1;
+            port->clear();
+            port->close();
+            port->setPortName(path);
+            QVERIFY(!port->open(QIODevice::ReadWrite));
+            globals::m_Connected = false;
+            globals::Send(";");
+            QVERIFY(s->messages.isEmpty());
+        } else {
+            s = std::make_unique<LinkSession>(
+                SessionOptions{.mode = mode, .prefs = prefs, .withMeter = false, .ports = QStringList{path}});
+            QCOMPARE(s->messages, QStringList{"Error opening serial port"});
+            QVERIFY(!s->window->Socket1->IsListening()); // nothing to serve yet
+        }
+
+        // Tries paced at one a second, each failing quietly.
+        int attempts = 0;
+        connect(s->window->Serial1, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
+            attempts += e == QSerialPort::DeviceNotFoundError;
+        });
+        QTest::qWait(2500);
+        QVERIFY2(attempts >= 1 && attempts <= 3, qPrintable(QString::number(attempts)));
+        QVERIFY(!s->window->Serial1->isOpen());
+
+        PtyMeter meter;
+        QVERIFY2(meter.open(path), qPrintable(meter.errorString()));
+        QVERIFY(meter.waitForReceived(";", 3000));
+        QVERIFY(meter.waitForReceived("VVVPPMMNN", 5000));
+        QVERIFY(s->waitForLinkUp());
+        QVERIFY(s->window->Serial1->isOpen());
+        QCOMPARE(s->window->Serial1->portName(), path);
+        QCOMPARE(s->messages.size(), portChange ? 0 : 1);
+
+        if (mode == globals::Server) {
+            QVERIFY(s->window->Socket1->IsListening());
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, netPort);
+            QTRY_VERIFY_WITH_TIMEOUT(client.bytesAvailable() > 0, 5000); // the meter, relayed
+        }
     }
 
     void closingDuringTheBurstIsSafe()

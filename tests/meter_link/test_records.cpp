@@ -3,12 +3,17 @@
 
 #include "LinkSession.h"
 
+#include "core/BarPictures.h"
+#include "core/Canvas.h"
 #include "core/Ui.h"
 #include "platform/ModeTimer.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <ctime>
+#include <map>
 
 namespace {
 
@@ -47,6 +52,35 @@ QStringList snapshot(MeterWindow* w)
 
 const QByteArray stream = "V1.03;I0310011;P1;M P;NA;8M;5F;+00250;A1;L0;F01500P3;R00200P3;S0150;"
                           "I0200021;F00150P2;;X12;S0095;F0001";
+
+// Counts events of one type per receiver.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, std::map<QObject*, int>& counts)
+        : type_(type)
+        , counts_(counts)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++counts_[watched];
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::map<QObject*, int>& counts_;
+};
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 } // namespace
 
@@ -331,6 +365,70 @@ private slots:
         QVERIFY(!globals::m_PeakHoldDisplay);
         QCOMPARE(globals::m_peakHoldPos, 0);
         QCOMPARE(s.window->FWDwatts->text(), QStringLiteral("160.0"));
+    }
+
+    void barsRepaintOnlyWhenTheirPictureChanges()
+    {
+        ParserSession s;
+        QVERIFY(QTest::qWaitForWindowExposed(s.window));
+        LinkSession::feed("I0300011;F00500P1;R00100P1;S0120;");
+        QTest::qWait(50);
+        std::map<QObject*, int> paints;
+        auto counter = std::make_unique<EventCounter>(QEvent::Paint, paints);
+        for (Canvas* bar : {s.window->myFWDprogress, s.window->myREFprogress, s.window->mySWRprogress})
+            bar->installEventFilter(counter.get());
+
+        // A burst of rising readings: one repaint of each bar that moved.
+        QByteArray burst;
+        for (int w = 60; w < 160; ++w)
+            burst += "F" + QByteArray::number(w * 10).rightJustified(5, '0') + "P1;R00100P1;S0120;";
+        LinkSession::feed(burst);
+        QTRY_COMPARE(paints[s.window->myFWDprogress], 1);
+        QTest::qWait(50);
+        QCOMPARE(paints[s.window->myFWDprogress], 1);
+        QCOMPARE(paints[s.window->myREFprogress], 0);
+        QCOMPARE(paints[s.window->mySWRprogress], 0);
+
+        // The same readings again leave every bar alone.
+        LinkSession::feed(burst);
+        QTest::qWait(50);
+        QCOMPARE(paints[s.window->myFWDprogress], 1);
+
+        // A new bar colour changes every picture.
+        globals::m_BarColor = 1;
+        for (const char* bar : {"FWD", "REF", "SWR"})
+            globals::PaintBar(QString::fromLatin1(bar));
+        QTRY_COMPARE(paints[s.window->mySWRprogress], 1);
+        QCOMPARE(paints[s.window->myFWDprogress], 2);
+        QCOMPARE(paints[s.window->myREFprogress], 1);
+        const QImage drawn = s.window->myREFprogress->graphics().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage green = pictures::progressbar2grn().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(drawn.pixel(5, 8), green.pixel(4, 7));
+    }
+
+    void inputWithoutRecordEndsCostsNoMoreThanRecords()
+    {
+        ParserSession s;
+        const QByteArray records = "F01500P1;R00200P1;S0150;F01400P1;R00100P1;S0130;I0300011;";
+        const QByteArray noEnds(records.size(), 'x');
+        constexpr qsizetype total = 1024 * 1024;
+        constexpr qsizetype read = 512; // bytes per serial read
+        auto feedInReads = [&](const QByteArray& pattern) {
+            QByteArray stream;
+            while (stream.size() < total)
+                stream += pattern;
+            const qint64 start = threadCpuNs();
+            for (qsizetype at = 0; at < stream.size(); at += read)
+                LinkSession::feed(QByteArrayView(stream).sliced(at, std::min(read, stream.size() - at)).toByteArray());
+            return threadCpuNs() - start;
+        };
+        const qint64 withEnds = feedInReads(records);
+        const qint64 without = feedInReads(noEnds);
+        QVERIFY(globals::m_vexlodata.size() <= 4096);
+        qInfo("1 MiB in reads of %lld bytes: %.1f ms of records, %.1f ms without \";\"", qlonglong(read),
+              withEnds / 1e6, without / 1e6);
+        QVERIFY2(without <= 2 * withEnds, qPrintable(QString("%1 ms without \";\", %2 ms of records")
+                                                       .arg(without / 1000000).arg(withEnds / 1000000)));
     }
 };
 

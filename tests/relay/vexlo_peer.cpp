@@ -20,6 +20,7 @@
 #include "meter_window/MeterWindow.h"
 #include "meter_window/MeterWindows.h"
 #include "meter_window/RelaySocket.h"
+#include "platform/Memory.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialPortList.h"
 
@@ -106,6 +107,7 @@ void handle(const QString& line)
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedBuffersOutOfTheHeap();
     QApplication application(argc, argv);
     requireDesignFaces();
 
