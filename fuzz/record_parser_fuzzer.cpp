@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static int argc = 1;
     static char name[] = "record_parser_fuzzer";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: a QApplication torn down among the exit handlers crashes in Qt.
+    new QApplication(argc, argv);
     // The burst's pauses handle what is waiting and return: thousands of runs a second.
     feed = new ParserFeed(0);
     return 0;

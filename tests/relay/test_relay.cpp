@@ -139,7 +139,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(client.bytesToWrite() == 0, 20000);
         QTest::qWait(500);
         const qint64 after = r.server->residentKb();
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer holds freed memory back: its resident size says nothing
         QVERIFY2(after - before < 16 * 1024, qPrintable(QString("%1 kB -> %2 kB").arg(before).arg(after)));
+#endif
         QCOMPARE(r.server->state("client"), QStringLiteral("1")); // still alive and serving
         r.meter.clearReceived();
         QVERIFY(r.meter.waitForReceived("Z"));
