@@ -1,9 +1,10 @@
-// vexlo-bench: runs Vexlo against an emulated meter on a pseudo-terminal served from this
-// process, next to the tool people would use instead, in one run, and prints the figures.
+// vexlo-bench: runs Vexlo against an emulated meter on a pseudo-terminal (served from this
+// process, or the fake-meter tool for the flood), next to the tool people would use
+// instead, in one run, and prints the figures.
 //
 //   vexlo-bench latency --vexlo PATH [--socat PATH] [--probes N]
 //   vexlo-bench cpu     --vexlo PATH --poller PATH [--seconds S]
-//   vexlo-bench flood   --vexlo PATH [--seconds S] [--write-size BYTES]
+//   vexlo-bench flood   --vexlo PATH --fake-meter PATH [--seconds S] [--write-size BYTES]
 //
 // Traffic stays on 127.0.0.1. Every wait is bounded. Lines starting with "TABLE|" are the
 // rows scripts/bench collects: figure|Vexlo|other|ratio|goal.
@@ -342,14 +343,14 @@ qsizetype readAvailable(int fd, std::string& into)
 }
 
 // A copy of Vexlo on the meter `meter`, with its own preferences folder.
-std::unique_ptr<Process> startVexlo(const std::string& path, const ScratchDir& dir, const PtyMeter& meter,
+std::unique_ptr<Process> startVexlo(const std::string& path, const ScratchDir& dir, const std::string& meterPath,
                                     const std::string& prefs)
 {
     // Port 99 is past the end of any list: Vexlo takes the last port, the meter.
     dir.write("VexloPrefs", "Port\n99\nPoll\n0\nShowToolTips\n0\n" + prefs);
     return std::make_unique<Process>(
         "vexlo", std::vector<std::string>{path},
-        std::vector<std::string>{"XDG_CONFIG_HOME=" + dir.path, "VEXLO_EXTRA_SERIAL_PORTS=" + meter.path()},
+        std::vector<std::string>{"XDG_CONFIG_HOME=" + dir.path, "VEXLO_EXTRA_SERIAL_PORTS=" + meterPath},
         dir);
 }
 
@@ -408,7 +409,7 @@ int latency(const Options& options)
     PtyMeter vexloMeter(false);
     PtyMeter socatMeter(false);
     const int vexloPort = freePort();
-    auto vexlo = startVexlo(options.text("vexlo"), dir, vexloMeter,
+    auto vexlo = startVexlo(options.text("vexlo"), dir, vexloMeter.path(),
                             "NetStat\n2\nNetPort\n" + std::to_string(vexloPort) + "\n");
     const int socatPort = freePort();
     Process socat("socat",
@@ -497,7 +498,7 @@ int cpu(const Options& options)
     ScratchDir pollerDir;
     PtyMeter vexloMeter(true);
     PtyMeter pollerMeter(true);
-    auto vexlo = startVexlo(options.text("vexlo"), vexloDir, vexloMeter, "");
+    auto vexlo = startVexlo(options.text("vexlo"), vexloDir, vexloMeter.path(), "");
     Process poller("plain-poller", {options.text("poller"), pollerMeter.path(), "40"}, {}, pollerDir);
 
     const auto serveBoth = [&](int ms) {
@@ -536,40 +537,52 @@ int cpu(const Options& options)
 
 // ---- memory under a relay flood ----
 
+// The meter here is the fake-meter tool, as a user trying Vexlo would run it: its way of
+// writing answers is the one under which the memory grew.
 int flood(const Options& options)
 {
     const int seconds = options.number("seconds", 120);
     ScratchDir dir;
-    PtyMeter meter(false);
+    const std::string meterPath = dir.path + "/meter";
+    Process meter("fake-meter", {options.text("fake-meter"), "--pty", "--link", meterPath, "--fwd", "100"}, {}, dir);
+    const auto meterStart = Clock::now();
+    while (!std::filesystem::exists(meterPath) && msSince(meterStart) < 5000)
+        ::usleep(20000);
     const int port = freePort();
-    auto vexlo = startVexlo(options.text("vexlo"), dir, meter,
+    auto vexlo = startVexlo(options.text("vexlo"), dir, meterPath,
                             "NetStat\n2\nNetPort\n" + std::to_string(port) + "\n");
-    const int client = connectLoopback(port, 15000, [&] { meter.serve(); });
-    const long pollsAtConnect = meter.polls();
-    if (!serveUntil(meter, 15000, [&] { return meter.polls() >= pollsAtConnect + 20; }, client))
-        fail("the SERVER never polled the meter");
+    const int client = connectLoopback(port, 15000, [] {});
+    std::string inbox;
+    const auto connected = Clock::now();
+    while (msSince(connected) < 3000) { // the link-up burst a new client brings
+        pollfd fd{client, POLLIN, 0};
+        ::poll(&fd, 1, 20);
+        readAvailable(client, inbox);
+        inbox.clear();
+    }
+    vexlo->requireRunning();
 
     const long rssStart = vexlo->residentKb();
     const double cpuStart = vexlo->cpuSeconds();
-    // Small writes, as a client typing "Z" in a loop would: a read past what the SERVER
+    // Small writes, as a client sending "Z" in a loop would: a read past what the SERVER
     // lets wait for the meter would be dropped whole.
     const std::string commands(size_t(options.number("write-size", 4)), 'Z');
-    std::string inbox;
     qsizetype relayed = 0;
-    std::printf("Relay flood: a client sends \"Z\" without pause through a SERVER for %d s\n", seconds);
+    std::printf("Relay flood: a client sends \"Z\" without pause through a SERVER for %d s (meter: fake-meter)\n",
+                seconds);
     std::printf("  RSS at start %ld kB\n", rssStart);
     const auto start = Clock::now();
     double nextReport = 10000;
     while (msSince(start) < seconds * 1000.0) {
-        pollfd fds[2] = {{meter.fd(), POLLIN, 0}, {client, POLLIN | POLLOUT, 0}};
-        ::poll(fds, 2, 20);
-        meter.serve();
-        if (fds[1].revents & POLLOUT)
+        pollfd fd{client, POLLIN | POLLOUT, 0};
+        ::poll(&fd, 1, 20);
+        if (fd.revents & POLLOUT)
             [[maybe_unused]] const ssize_t n = ::write(client, commands.data(), commands.size());
         relayed += readAvailable(client, inbox);
         inbox.clear();
         if (msSince(start) >= nextReport) {
             vexlo->requireRunning();
+            meter.requireRunning();
             std::printf("  after %3.0f s: RSS %ld kB\n", nextReport / 1000, vexlo->residentKb());
             std::fflush(stdout);
             nextReport += 10000;
