@@ -1,8 +1,11 @@
 #include "core/App.h"
 #include "info_windows/InfoWindows.h"
 #include "meter_window/MeterWindows.h"
+#include "platform/Fonts.h"
+#include "setup_window/SetupWindows.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -48,9 +51,14 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexlo"));
     exitCleanlyOnSignals(&application);
+    // Without its faces the application still runs, in the desktop's; the labels may crowd.
+    const QStringList missingFonts = platform::useDesignFaces();
+    for (const QString& file : missingFonts)
+        qWarning().noquote() << "Vexlo: font file missing (install fonts-liberation2):" << file;
 
     meter_window::install();
     info_windows::install();
+    setup_window::install();
 
     // Start-up runs as the first event of the loop, as the application's Open event.
     QTimer::singleShot(0, [] { App::instance().Event_Open(); });

@@ -90,6 +90,11 @@ void InitPrefFile(const QString& name)
     }
 }
 
+bool HasPref(const QString& name)
+{
+    return indexOf(name) >= 0;
+}
+
 QString GetPrefString(const QString& name, const QString& defaultValue)
 {
     const qsizetype k = indexOf(name);

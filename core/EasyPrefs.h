@@ -15,6 +15,9 @@ namespace EasyPrefs {
 // a missing file (and folder) is created empty.
 void InitPrefFile(const QString& name);
 
+// Whether the store holds an entry of that name.
+bool HasPref(const QString& name);
+
 QString GetPrefString(const QString& name, const QString& defaultValue);
 std::int64_t GetPrefNumber(const QString& name, std::int64_t defaultValue);
 bool GetPrefBoolean(const QString& name, bool defaultValue);

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the core needs of the meter window: its controls, its serial port and socket,
-// and its timers. The meter window fills MeterControls when it builds its controls.
+// and its timers. The meter window is its own MeterControls: its design fills them.
 
 #include <QByteArray>
 #include <array>

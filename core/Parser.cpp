@@ -1,5 +1,6 @@
 // The command path to the meter and the record parser.
 
+#include "core/KeyerLink.h"
 #include "core/MeterWindowHost.h"
 #include "core/Ui.h"
 #include "core/Windows.h"
@@ -26,6 +27,9 @@ constexpr qsizetype maxUnfinishedRecord = 4096;
 
 // How long a command may take to leave the serial port before the sender gives up.
 constexpr int sendTimeoutMs = 1000;
+
+// The initial query's pause after its version requests when the meter is behind the keyer.
+constexpr int keyerVersionPauseMs = 500;
 
 MeterControls* meterControls()
 {
@@ -194,10 +198,8 @@ void statusRecord(const QByteArray& record)
     MeterControls* c = meterControls();
     if (m_Alarm) {
         endAlarm(c);
-        if (windows::hooks().openMessageBox) {
-            if (MessageBoxHost* box = windows::hooks().openMessageBox())
-                box->closeBox();
-        }
+        if (MessageBoxHost* box = windows::openMessageBox())
+            box->closeBox();
         c = meterControls(); // closing the box can let a close of the window through
     }
     if (!c)
@@ -387,6 +389,10 @@ void handleRecord(const QByteArray& record)
     }
 }
 
+// Set when the link went down and came back while a burst was running (a SERVER's
+// new client): that burst starts over, so the client gets the answers to a whole one.
+bool burstAgain = false;
+
 // The first reply after the link was down: stop polling, discard what is pending, ask
 // the meter for its whole state, then poll again. The burst's pauses run the event
 // loop, so its answers are parsed by nested calls meanwhile.
@@ -407,15 +413,22 @@ void linkUp()
             {QByteArray::number(m_DECAYcnt), "2"}, {QByteArray::number(m_DROPcnt), "2"},
             {"+", "1"}, {"-", "1"}, {"L", "2"}, {"A", "2"},
         };
-        for (const auto& [command, times] : initialQuery) {
-            if (!windows::meterWindow())
-                break; // the window closed during the burst
-            SendInitCommand(command, times.toLongLong());
-        }
+        do {
+            burstAgain = false;
+            for (const auto& [command, times] : initialQuery) {
+                if (!windows::meterWindow() || burstAgain)
+                    break; // the window closed, or the burst must start over
+                SendInitCommand(command, times.toLongLong());
+                // Through the keyer the version answers take longer to come back.
+                if (command == "V" && m_uH)
+                    platform::doEvents(keyerVersionPauseMs);
+            }
+        } while (burstAgain && windows::meterWindow());
     }
 
     m_initializing = false;
-    if ((c = meterControls()))
+    // An alarm that tripped during the burst keeps polling stopped until it is cleared.
+    if ((c = meterControls()) && !m_Alarm)
         setTimerMode(c->Timer1, platform::ModeTimer::Multiple);
 }
 
@@ -427,6 +440,15 @@ void Send(const QByteArray& cmd)
     if (!window)
         return;
     if (networkStatus == StandAlone || networkStatus == Server) {
+        if (m_uH) {
+            // The meter sits on the keyer's radio port.
+            if (KeyerLink* keyer = keyer_link::keyerLink()) {
+                if (!keyer->radioParamsSet())
+                    keyer->setRadioParams();
+                keyer->sendRadio(cmd, cmd.size());
+            }
+            return;
+        }
         QSerialPort* port = window->controls().Serial1;
         if (!port || !port->isOpen())
             return; // nothing to write to: the command is lost
@@ -467,6 +489,13 @@ void processvexlodata()
     if (!m_Connected) {
         if (fields.isEmpty())
             return; // no ";" yet
+        if (m_initializing) {
+            // Inside a running burst's pause: a second burst nested in it would end
+            // first and let the poll timer run into the rest of the outer one.
+            m_Connected = true;
+            burstAgain = true;
+            return;
+        }
         linkUp();
         return;
     }

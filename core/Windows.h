@@ -1,8 +1,9 @@
 #pragma once
 
 // Which windows are open, and how the core reaches the windows it does not own. The
-// windows register themselves; the application (and tests) fill the hooks, so the core
-// depends on no window folder.
+// meter window and the message box register themselves; the application (and tests)
+// fill the hooks for what no open window can answer, so the core depends on no window
+// folder.
 
 #include <QString>
 #include <functional>
@@ -32,13 +33,19 @@ MeterWindowHost* meterWindow();
 void registerMeterWindow(MeterWindowHost* window);
 void unregisterMeterWindow(MeterWindowHost* window);
 
+// The open message box, or nullptr. A box registers itself when it is built and
+// unregisters when it closes or is destroyed.
+MessageBoxHost* openMessageBox();
+void registerMessageBox(MessageBoxHost* box);
+void unregisterMessageBox(MessageBoxHost* box);
+
 struct Hooks {
     // Creates the meter window of the style in use and runs its Open event.
     std::function<MeterWindowHost*()> createMeterWindow;
-    // The message box of the style in use, created when none is open.
+    // The SWR alarm's message box of the style in use, created when none is open.
     std::function<MessageBoxHost*()> messageBox;
-    // The open message box, or nullptr.
-    std::function<MessageBoxHost*()> openMessageBox;
+    // Shows the setup window's restart notice modally, in a box of its own.
+    std::function<void()> showRestartNotice;
     // The status label of the open setup window, or nullptr.
     std::function<QLabel*()> setupStatusLabel;
     // The open setup window, or nullptr; the restart notice centres on it.

@@ -2,9 +2,7 @@
 
 #include "core/globals.h"
 #include "platform/AppInfo.h"
-#include "platform/Focus.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +10,7 @@
 #include <algorithm>
 #include <limits>
 
-using info_windows::Style;
+using window_base::Style;
 
 namespace {
 
@@ -28,12 +26,8 @@ bool storedCoordinate(globals::Integer value, int& out)
 } // namespace
 
 AboutWindow::AboutWindow(Style style)
-    : QWidget(nullptr, info_windows::windowFlags(style, false))
-    , style_(style)
+    : SecondaryWindow(style, {.size = {316, 165}, .title = QStringLiteral("About Vexlo")})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(316, 165);
-    setWindowTitle(QStringLiteral("About Vexlo"));
 }
 
 void AboutWindow::open()
@@ -48,19 +42,19 @@ void AboutWindow::open()
                         bool bold) {
         auto* l = new QLabel(text, GroupBox1);
         l->setObjectName(QLatin1String(name));
-        info_windows::placeAt(l, this, x, y, w, h);
+        window_base::placeAt(l, this, x, y, w, h);
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
         l->setTextInteractionFlags(Qt::NoTextInteraction);
         l->setFocusPolicy(Qt::NoFocus);
         if (pixelSize > 0)
-            info_windows::setFont(l, pixelSize, bold);
+            window_base::setFont(l, pixelSize, bold);
         else
-            info_windows::setBold(l, bold);
-        info_windows::setTextColour(l, QColor(0, 0, 0));
+            window_base::setBold(l, bold);
+        window_base::setTextColour(l, QColor(0, 0, 0));
         return l;
     };
-    VersionText = label(style_ == Style::Floating ? "StaticText1" : "VersionText", 82, 40, 153, 20, QString(), 12, false);
+    VersionText = label(isFloating() ? "StaticText1" : "VersionText", 82, 40, 153, 20, QString(), 12, false);
     StaticText2 = label("StaticText2", 51, 83, 214, 20, QStringLiteral("All rights reserved."), 12, false);
     StaticText3 = label("StaticText3", 28, 63, 261, 20, QStringLiteral("Copyright \u00A9 2026 the Vexlo project team"), 12, false);
     StaticText4 = label("StaticText4", 86, 21, 144, 20, QStringLiteral("Quillmar Vexlo Interface"), 0, true);
@@ -68,7 +62,7 @@ void AboutWindow::open()
 
     Canvas1 = new QWidget(GroupBox1);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    info_windows::placeAt(Canvas1, this, 28, 18, 51, 51);
+    window_base::placeAt(Canvas1, this, 28, 18, 51, 51);
 
     BevelButton1 = new QPushButton(QStringLiteral("Close"), this);
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
@@ -80,15 +74,14 @@ void AboutWindow::open()
     VersionText_Open();
     Event_Open();
     fitLabels();
-
-    if (style_ == Style::Floating)
-        new info_windows::MousePressWatcher(this, [this](QPoint at) { Event_MouseDown(at.x(), at.y()); });
+    followMouseDown();
 }
 
 void AboutWindow::fitLabels()
 {
-    // The labels were sized for a narrower system font. One whose text is wider grows
-    // on both sides, so it stays centred on the window, as far as the group box allows.
+    // The labels fit their texts at a small standard size of the system font; on a
+    // desktop with a larger one, a label whose text is wider grows on both sides, so it
+    // stays centred on the window, as far as the group box allows.
     for (QLabel* l : {VersionText, StaticText2, StaticText3, StaticText4, StaticText5}) {
         const int needed = std::min(l->fontMetrics().horizontalAdvance(l->text()) + 2, GroupBox1->width());
         if (needed <= l->width())
@@ -105,15 +98,17 @@ void AboutWindow::VersionText_Open()
 
 void AboutWindow::Event_Open()
 {
-    // Each stored coordinate is applied on its own; a missing one keeps the first placement.
-    QPoint at = info_windows::firstPlacement(size());
+    // Each stored coordinate is applied on its own, kept on the main screen (a place on a
+    // monitor since removed would open out of sight); a missing one keeps the first placement.
+    QPoint at = window_base::firstPlacement(size());
+    const QRect screen = window_base::mainScreen();
     int value = 0;
     if (storedCoordinate(globals::m_aboutLeft, value))
-        at.setX(value);
+        at.setX(window_base::keptOnScreen(value, screen.x(), screen.width(), width()));
     if (storedCoordinate(globals::m_aboutTop, value))
-        at.setY(value);
+        at.setY(window_base::keptOnScreen(value, screen.y(), screen.height(), height()));
     move(at);
-    if (style_ == Style::Document)
+    if (!isFloating())
         VersionText->setText(QStringLiteral("Revision ") + platform::shortVersion());
 }
 
@@ -126,30 +121,4 @@ void AboutWindow::Event_Close()
 {
     globals::m_aboutLeft = x();
     globals::m_aboutTop = y();
-}
-
-bool AboutWindow::Event_MouseDown(int, int)
-{
-    platform::floatingWindowMouseDown(this);
-    return false;
-}
-
-void AboutWindow::closeEvent(QCloseEvent* event)
-{
-    if (!closed_)
-        Event_Close();
-    closed_ = true;
-    event->accept();
-}
-
-AboutWin::AboutWin()
-    : AboutWindow(Style::Document)
-{
-    setObjectName(QStringLiteral("AboutWin"));
-}
-
-AboutWinFloat::AboutWinFloat()
-    : AboutWindow(Style::Floating)
-{
-    setObjectName(QStringLiteral("AboutWinFloat"));
 }

@@ -92,19 +92,12 @@ void StyledText::setTextColor(int start, int length, const QColor& colour)
 
 void StyledText::setFont(int start, int length, const QString& family)
 {
-    // Fall back on a font of the same kind where the named one is not installed.
+    // The application maps the design's face names onto the faces it brings; the hint
+    // keeps a monospace face monospace should that face be missing.
     QTextCharFormat format;
-    if (family == QLatin1String("Monaco")) {
-        format.setFontFamilies(QStringList{family, QStringLiteral("Menlo"), QStringLiteral("DejaVu Sans Mono"),
-                                           QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
+    format.setFontFamilies(QStringList{family});
+    if (family == QLatin1String("Monaco"))
         format.setFontStyleHint(QFont::TypeWriter);
-    } else if (family == QLatin1String("Helvetica")) {
-        format.setFontFamilies(QStringList{family, QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                           QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
-        format.setFontStyleHint(QFont::SansSerif);
-    } else {
-        format.setFontFamilies(QStringList{family});
-    }
     select(document_, start, length).mergeCharFormat(format);
 }
 

@@ -1,22 +1,16 @@
 #include "info_windows/HelpWin.h"
 
 #include "info_windows/HelpText.h"
-#include "platform/Focus.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
 
-using info_windows::Style;
+using window_base::Style;
 
 HelpWindow::HelpWindow(Style style)
-    : QWidget(nullptr, info_windows::windowFlags(style, true))
-    , style_(style)
+    : SecondaryWindow(style, {.size = {546, 321}, .title = QStringLiteral("Help"), .minimiseButton = true})
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(546, 321);
-    setWindowTitle(QStringLiteral("Help"));
 }
 
 void HelpWindow::open()
@@ -50,16 +44,14 @@ void HelpWindow::open()
     setTabOrder(EditField1, PushButton1);
 
     EditField1_Open();
-    move(info_windows::firstPlacement(size()));
-
-    if (style_ == Style::Floating)
-        new info_windows::MousePressWatcher(this, [this](QPoint at) { Event_MouseDown(at.x(), at.y()); });
+    move(window_base::firstPlacement(size()));
+    followMouseDown();
 }
 
 void HelpWindow::EditField1_Open()
 {
     info_windows::StyledText text(EditField1->document());
-    info_windows::buildHelpText(text, style_ == Style::Floating);
+    info_windows::buildHelpText(text, isFloating());
     // Building the text leaves the view at its end; the reader starts at the top.
     EditField1->moveCursor(QTextCursor::Start);
     EditField1->verticalScrollBar()->setValue(0);
@@ -68,28 +60,4 @@ void HelpWindow::EditField1_Open()
 void HelpWindow::PushButton1_Action()
 {
     close();
-}
-
-bool HelpWindow::Event_MouseDown(int, int)
-{
-    platform::floatingWindowMouseDown(this);
-    return false;
-}
-
-void HelpWindow::closeEvent(QCloseEvent* event)
-{
-    closed_ = true;
-    event->accept();
-}
-
-HelpWin::HelpWin()
-    : HelpWindow(Style::Document)
-{
-    setObjectName(QStringLiteral("HelpWin"));
-}
-
-HelpWinFloat::HelpWinFloat()
-    : HelpWindow(Style::Floating)
-{
-    setObjectName(QStringLiteral("HelpWinFloat"));
 }

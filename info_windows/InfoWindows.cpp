@@ -24,11 +24,11 @@ MessageBoxHost* messageBox()
     return MessageWin::instance();
 }
 
-MessageBoxHost* openMessageBox()
+void showRestartNotice()
 {
-    if (globals::isFloat)
-        return MessageWinFloat::openInstance();
-    return MessageWin::openInstance();
+    MessageWindow* notice = globals::isFloat ? static_cast<MessageWindow*>(MessageWinFloat::createRestartNotice())
+                                             : static_cast<MessageWindow*>(MessageWin::createRestartNotice());
+    notice->showModal();
 }
 
 } // namespace
@@ -55,7 +55,7 @@ void install()
     hooks.showAbout = &showAbout;
     hooks.showHelp = &showHelp;
     hooks.messageBox = &messageBox;
-    hooks.openMessageBox = &openMessageBox;
+    hooks.showRestartNotice = &showRestartNotice;
 }
 
 } // namespace info_windows

@@ -3,7 +3,6 @@
 #include "core/MeterWindowHost.h"
 #include "core/globals.h"
 
-#include <QCloseEvent>
 #include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
@@ -14,7 +13,7 @@
 
 #include <algorithm>
 
-using info_windows::Style;
+using window_base::Style;
 
 namespace {
 
@@ -49,14 +48,13 @@ private:
 
 } // namespace
 
-MessageWindow::MessageWindow(Style style)
-    : QWidget(nullptr, info_windows::windowFlags(style, false, Qt::Dialog))
-    , style_(style)
+MessageWindow::MessageWindow(Style style, Purpose purpose)
+    : SecondaryWindow(style, {.size = {designWidth, designHeight},
+                              .title = QStringLiteral("Restart Required"),
+                              .kind = Qt::Dialog})
+    , purpose_(purpose)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(designWidth, designHeight);
-    setWindowTitle(QStringLiteral("Restart Required"));
 
     Canvas1 = new PaintArea(this, [this](QPainter& g) { Canvas1_Paint(g); });
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
@@ -72,8 +70,8 @@ MessageWindow::MessageWindow(Style style)
     MessageText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MessageText->setTextInteractionFlags(Qt::NoTextInteraction);
     MessageText->setAutoFillBackground(true);
-    info_windows::setFont(MessageText, 12, true);
-    info_windows::setTextColour(MessageText, QColor(0, 0, 0));
+    window_base::setFont(MessageText, 12, true);
+    window_base::setTextColour(MessageText, QColor(0, 0, 0));
 
     MessageButton = new QPushButton(QStringLiteral("Ok"), this);
     MessageButton->setObjectName(QStringLiteral("MessageButton"));
@@ -81,10 +79,15 @@ MessageWindow::MessageWindow(Style style)
     MessageButton->setAutoDefault(false);
     MessageButton->setDefault(false);
     connect(MessageButton, &QPushButton::clicked, this, [this] { MessageButton_Action(); });
+
+    // The core reaches the alarm box only; a restart notice is the setup window's own.
+    if (purpose_ == Purpose::Alarm)
+        windows::registerMessageBox(this);
 }
 
 MessageWindow::~MessageWindow()
 {
+    windows::unregisterMessageBox(this);
     // A box destroyed during its modal wait still ends the wait.
     if (modalLoop_)
         modalLoop_->quit();
@@ -107,8 +110,8 @@ void MessageWindow::setMessageText(const QString& text)
 
 void MessageWindow::fitText()
 {
-    // The layout was made for a narrower system font: where the text needs more lines
-    // than the label holds, the label and the box grow downwards and the button keeps
+    // The alarm text, and any text at a larger standard size of the system font, can
+    // need more lines than the label holds: then the label and the box grow downwards and the button keeps
     // its place above the bottom edge. A shorter text gives the form's own size back.
     const int extra = std::max(0, MessageText->heightForWidth(MessageText->width()) - labelHeight);
     MessageText->resize(MessageText->width(), labelHeight + extra);
@@ -120,7 +123,7 @@ void MessageWindow::showModal()
 {
     // A closed box is on its way out, and a box already waiting keeps its one wait:
     // each wait ends when the box closes, so a second one could only end with it too.
-    if (closed_ || modalLoop_)
+    if (isClosed() || modalLoop_)
         return;
     QPointer<MessageWindow> self(this);
     QEventLoop loop;
@@ -128,7 +131,7 @@ void MessageWindow::showModal()
     show();
     raise();
     activateWindow();
-    if (self && !closed_)
+    if (self && !isClosed())
         loop.exec(QEventLoop::DialogExec);
     if (self)
         modalLoop_ = nullptr;
@@ -136,16 +139,15 @@ void MessageWindow::showModal()
 
 void MessageWindow::closeBox()
 {
-    if (!closed_)
+    if (!isClosed())
         close();
 }
 
-void MessageWindow::closeEvent(QCloseEvent* event)
+void MessageWindow::windowClosing()
 {
-    closed_ = true;
+    windows::unregisterMessageBox(this);
     if (modalLoop_)
         modalLoop_->quit();
-    event->accept();
 }
 
 void MessageWindow::Canvas1_Paint(QPainter& g)
@@ -157,7 +159,7 @@ void MessageWindow::Canvas1_Paint(QPainter& g)
 void MessageWindow::MessageButton_Action()
 {
     QPointer<MessageWindow> self(this);
-    if (globals::m_Alarm)
+    if (purpose_ == Purpose::Alarm && globals::m_Alarm)
         globals::Send("C");
     if (self)
         closeBox();
@@ -165,7 +167,7 @@ void MessageWindow::MessageButton_Action()
 
 void MessageWindow::Event_Open()
 {
-    if (globals::mOpen) {
+    if (purpose_ == Purpose::RestartNotice) {
         fitText();
         QWidget* setup = windows::hooks().setupWindow ? windows::hooks().setupWindow() : nullptr;
         centreOn(setup);
@@ -186,22 +188,10 @@ void MessageWindow::Event_Open()
 void MessageWindow::centreOn(QWidget* parent)
 {
     if (!parent) {
-        move(info_windows::firstPlacement(size()));
+        move(window_base::firstPlacement(size()));
         return;
     }
     parent = parent->window();
-    move(info_windows::centredCoordinate(parent->x(), parent->width(), width()),
-         info_windows::centredCoordinate(parent->y(), parent->height(), height()));
-}
-
-MessageWin::MessageWin()
-    : MessageWindow(Style::Document)
-{
-    setObjectName(QStringLiteral("MessageWin"));
-}
-
-MessageWinFloat::MessageWinFloat()
-    : MessageWindow(Style::Floating)
-{
-    setObjectName(QStringLiteral("MessageWinFloat"));
+    move(window_base::centredCoordinate(parent->x(), parent->width(), width()),
+         window_base::centredCoordinate(parent->y(), parent->height(), height()));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/Windows.h"
-#include "info_windows/WindowSupport.h"
-
-#include <QWidget>
+#include "window_base/SecondaryWindow.h"
 
 class QEventLoop;
 class QLabel;
@@ -12,15 +10,17 @@ class QPushButton;
 
 // The message box: the restart notice of the setup window and the SWR alarm. One
 // implementation for both styles; MessageWin and MessageWinFloat only choose the style.
-// Closing the box destroys it; the accessors then create a new one.
-class MessageWindow : public QWidget, public MessageBoxHost {
+// Each box serves one purpose, fixed when it is made: the accessors give the alarm box,
+// and every restart notice is a box of its own, so acknowledging a notice can never clear
+// the meter's alarm. Closing a box destroys it; the accessors then create a new one.
+class MessageWindow : public window_base::SecondaryWindow, public MessageBoxHost {
     Q_OBJECT
 public:
+    enum class Purpose { Alarm, RestartNotice };
+
     ~MessageWindow() override;
 
-    info_windows::Style windowStyle() const { return style_; }
-    // True once the box has been closed; it is then waiting to be destroyed.
-    bool isClosed() const { return closed_; }
+    Purpose purpose() const { return purpose_; }
 
     // MessageBoxHost
     void setButtonCaption(const QString& caption) override;
@@ -40,34 +40,34 @@ public:
     QPushButton* MessageButton = nullptr;
 
 protected:
-    explicit MessageWindow(info_windows::Style style);
+    MessageWindow(window_base::Style style, Purpose purpose = Purpose::Alarm);
     void open() { Event_Open(); }
-    void closeEvent(QCloseEvent* event) override;
+    void windowClosing() override;
 
 private:
     void centreOn(QWidget* parent);
     void fitText();
 
-    info_windows::Style style_;
-    bool closed_ = false;
+    const Purpose purpose_;
     // Height of the box and top of the button in the current form, before the text grows them.
     int formHeight_ = 101;
     int formButtonTop_ = 68;
     QEventLoop* modalLoop_ = nullptr;
 };
 
-class MessageWin final : public MessageWindow, public info_windows::OneWindow<MessageWin> {
+class MessageWin final : public window_base::OneOfStyle<MessageWin, MessageWindow, window_base::Style::Document> {
     Q_OBJECT
-    friend class info_windows::OneWindow<MessageWin>;
-
-private:
-    MessageWin();
+public:
+    using OneOfStyle::OneOfStyle;
+    // A new restart notice, laid out and placed; the caller shows it.
+    static MessageWin* createRestartNotice() { return createAnother(Purpose::RestartNotice); }
 };
 
-class MessageWinFloat final : public MessageWindow, public info_windows::OneWindow<MessageWinFloat> {
+class MessageWinFloat final
+    : public window_base::OneOfStyle<MessageWinFloat, MessageWindow, window_base::Style::Floating> {
     Q_OBJECT
-    friend class info_windows::OneWindow<MessageWinFloat>;
-
-private:
-    MessageWinFloat();
+public:
+    using OneOfStyle::OneOfStyle;
+    // A new restart notice, laid out and placed; the caller shows it.
+    static MessageWinFloat* createRestartNotice() { return createAnother(Purpose::RestartNotice); }
 };

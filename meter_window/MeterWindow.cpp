@@ -27,18 +27,12 @@ using globals::Integer;
 
 namespace {
 
-// Poll periods for the poll settings 0 to 5.
-constexpr int pollPeriods[] = {40, 50, 60, 70, 80, 100};
-
 constexpr int silenceTicks = 80;
 constexpr int probePauseMs = 50;
 // A serial device that went away is looked for again at most this often.
 constexpr int serialRetryMs = 1000;
 // How long closing waits for queued serial output.
 constexpr int closeDrainMs = 500;
-// A SERVER's client may have at most this much waiting for the meter; a client sends
-// one-character commands, so anything beyond is a flood and is dropped.
-constexpr qint64 maxRelayedToMeter = 4096;
 
 QString preferenceKey(const char* key)
 {
@@ -63,34 +57,9 @@ MeterWindow::MeterWindow(Style style, QWidget* parent)
 {
     Layout();
     CreateControls();
-
-    controls_.StatusText = StatusText;
-    controls_.SensorTypeText = SensorTypeText;
-    controls_.FWDwatts = FWDwatts;
-    controls_.REFwatts = REFwatts;
-    controls_.SWRtext = SWRtext;
-    controls_.CALstatetext = CALstatetext;
-    controls_.DROPbutton = DROPbutton;
-    controls_.PWRSbutton = PWRSbutton;
-    controls_.PWRbutton = PWRbutton;
-    controls_.PEAKbutton = PEAKbutton;
-    controls_.LEDbutton = LEDbutton;
-    controls_.ALARMbutton = ALARMbutton;
-    controls_.DECAYbutton = DECAYbutton;
-    controls_.SETUPbutton = SETUPbutton;
-    controls_.CalUpButton = CalUpButton;
-    controls_.CalDownButton = CalDownButton;
-    controls_.GroupBox4 = GroupBox4;
-    controls_.RangeButtons = RangeButtons;
-    controls_.S1Button = S1Button;
-    controls_.S2Button = S2Button;
-    controls_.myFWDprogress = myFWDprogress;
-    controls_.myREFprogress = myREFprogress;
-    controls_.mySWRprogress = mySWRprogress;
-    controls_.Timer1 = Timer1;
-    controls_.ALARMtimer = ALARMtimer;
-    controls_.PeakTimer = PeakTimer;
-    controls_.Serial1 = Serial1;
+    // Keys pressed on a control go to the window's key handler, not to the control.
+    for (QWidget* control : centralWidget()->findChildren<QWidget*>())
+        control->installEventFilter(this);
 
     if (Serial1)
         connect(Serial1, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -152,12 +121,16 @@ void MeterWindow::Event_Open()
     globals::m_BarColor = EasyPrefs::GetPrefNumber(preferenceKey("BarColor"), 0);
     globals::m_PeakHoldText = EasyPrefs::GetPrefBoolean(preferenceKey("PeakHoldText"), true);
 
-    // Back where it was, but on the main screen.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(int(EasyPrefs::GetPrefNumber(preferenceKey("winLEFT"), x())), y());
-    move(limitToScreen(x(), screen.width() - width()), y());
-    move(x(), int(EasyPrefs::GetPrefNumber(preferenceKey("winTOP"), y())));
-    move(x(), limitToScreen(y(), screen.height() - height()));
+    // Back where it was, but on the main screen. With nothing stored (the first start)
+    // the window manager places it: a window not yet shown reads (0,0), and moving it
+    // there would pin it to the corner.
+    if (EasyPrefs::HasPref(preferenceKey("winLEFT")) || EasyPrefs::HasPref(preferenceKey("winTOP"))) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        move(int(EasyPrefs::GetPrefNumber(preferenceKey("winLEFT"), x())), y());
+        move(limitToScreen(x(), screen.width() - width()), y());
+        move(x(), int(EasyPrefs::GetPrefNumber(preferenceKey("winTOP"), y())));
+        move(x(), limitToScreen(y(), screen.height() - height()));
+    }
 
     globals::m_aboutTop = EasyPrefs::GetPrefNumber(preferenceKey("aboutTOP"), -1);
     globals::m_aboutLeft = EasyPrefs::GetPrefNumber(preferenceKey("aboutLEFT"), -1);
@@ -209,6 +182,15 @@ bool MeterWindow::openSerialPort()
     if (globals::m_Port < 0 || globals::m_Port >= globals::m_PortNames.size())
         return false;
     Serial1->setPortName(globals::m_PortNames[globals::m_Port]);
+    return openAttachedSerialPort();
+}
+
+bool MeterWindow::openAttachedSerialPort()
+{
+    if (Serial1->portName().isEmpty())
+        return false;
+    if (Serial1->isOpen())
+        return true;
     if (!Serial1->open(QIODevice::ReadWrite))
         return false;
     // Ports without modem lines refuse this; that is no error here.
@@ -216,6 +198,45 @@ bool MeterWindow::openSerialPort()
     Serial1->clearError();
     serialLost_ = false;
     return true;
+}
+
+void MeterWindow::closeSerialLink()
+{
+    serialLost_ = false;
+    if (!Serial1->isOpen())
+        return;
+    Serial1->clear();
+    waitUntilSerialSent();
+    Serial1->close();
+}
+
+bool MeterWindow::openSerialLink(const QString& portName)
+{
+    if (!portName.isEmpty()) {
+        if (Serial1->isOpen() && Serial1->portName() != portName)
+            closeSerialLink();
+        Serial1->setPortName(portName);
+    }
+    if (openAttachedSerialPort())
+        return true;
+    if (!Serial1->portName().isEmpty()) {
+        serialLost_ = true;
+        serialRetry_.start();
+    }
+    return false;
+}
+
+QString MeterWindow::attachedSerialPort() const
+{
+    return Serial1->portName();
+}
+
+void MeterWindow::waitUntilSerialSent()
+{
+    const QDeadlineTimer deadline(closeDrainMs);
+    while (Serial1->bytesToWrite() > 0 && !deadline.hasExpired()
+           && Serial1->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
+    }
 }
 
 void MeterWindow::onSerialError()
@@ -266,10 +287,7 @@ void MeterWindow::Event_Close()
     EasyPrefs::WritePrefsFile();
     Timer1->setMode(platform::ModeTimer::Off);
     if (Serial1->isOpen()) {
-        const QDeadlineTimer deadline(closeDrainMs);
-        while (Serial1->bytesToWrite() > 0 && !deadline.hasExpired()
-               && Serial1->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
-        }
+        waitUntilSerialSent();
         Serial1->close();
     }
     Socket1->Close();
@@ -285,10 +303,8 @@ void MeterWindow::closeEvent(QCloseEvent* event)
     windows::unregisterMeterWindow(this);
     for (platform::ModeTimer* timer : {Timer1, PeakTimer, decayTimer, ALARMtimer})
         timer->setMode(platform::ModeTimer::Off);
-    if (windows::hooks().openMessageBox) {
-        if (MessageBoxHost* box = windows::hooks().openMessageBox())
-            box->closeBox();
-    }
+    if (MessageBoxHost* box = windows::openMessageBox())
+        box->closeBox();
 }
 
 // ---- polling and receiving ----
@@ -314,7 +330,7 @@ void MeterWindow::Timer1_Action()
         } else {
             if (serialLost_ && serialRetry_.hasExpired(serialRetryMs)) {
                 serialRetry_.start();
-                openSerialPort();
+                openAttachedSerialPort();
             }
             globals::Send(";");
             platform::sleepCurrentThread(probePauseMs);
@@ -356,6 +372,8 @@ void MeterWindow::Socket1_DataAvailable()
     if (globals::networkStatus == globals::Client) {
         globals::m_vexlodata += bytes;
         globals::processvexlodata();
+    } else if (globals::m_uH) {
+        relayToKeyer(bytes);
     } else if (Serial1->isOpen() && Serial1->bytesToWrite() + bytes.size() <= maxRelayedToMeter) {
         Serial1->write(bytes);
     }
@@ -534,6 +552,21 @@ void MeterWindow::decayTimer_Action()
 }
 
 // ---- window events ----
+
+// Only the keys of the key map act. Qt's own keys for a focused control are stopped:
+// the arrow keys would move the checked radio button and so send a command, Space
+// would click the focused button. Tab still moves the focus along the designed order.
+bool MeterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    if (event->type() == QEvent::KeyPress && !key->text().isEmpty())
+        Event_KeyDown(key->text());
+    return true;
+}
 
 void MeterWindow::keyPressEvent(QKeyEvent* event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MeterWindowHost.h"
+#include "keyer/KeyerWindowHost.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -21,19 +22,35 @@ class ModeTimer;
 
 // The meter window. One implementation for both styles; DefaultWindow (a document
 // window) and FloatingWindow (always on top) only choose the style. Controls and
-// handlers carry their design names, and each control's objectName is its name.
-class MeterWindow : public QMainWindow, public MeterWindowHost {
+// handlers carry their design names, and each control's objectName is its name. The
+// window is its own MeterControls, so each control is declared once.
+class MeterWindow : public QMainWindow, public MeterWindowHost, public MeterControls, public uH::KeyerWindowHost {
     Q_OBJECT
 public:
     enum class Style { Document, Floating };
+
+    // Poll timer periods in milliseconds for the poll settings 0 to 5.
+    static constexpr std::array<int, 6> pollPeriods{40, 50, 60, 70, 80, 100};
 
     Style style() const { return style_; }
     bool isFloating() const { return style_ == Style::Floating; }
 
     // MeterWindowHost
-    MeterControls& controls() override { return controls_; }
+    MeterControls& controls() override { return *this; }
     QWidget* window() override { return this; }
     void Socket1_Write(const QByteArray& bytes) override;
+
+    // The serial link as the setup window moves it. Closing discards what is pending,
+    // waits (bounded) for what was sent and leaves no retry behind. Opening attaches
+    // `portName` when one is given, then opens the port last attached with RTS off; a
+    // port that is open already stays as it is, and one that does not open is looked
+    // for again by the probe, as after an unplug.
+    void closeSerialLink();
+    bool openSerialLink(const QString& portName = QString());
+    QString attachedSerialPort() const;
+
+    // uH::KeyerWindowHost
+    uH::KeyerControls keyerControls() override;
 
     // Window events.
     void Event_Open();
@@ -71,45 +88,22 @@ public:
     void Socket1_Error(int code);
     void decayTimer_Action();
     void ALARMtimer_Action();
+    // Keyer link (MeterWindowKeyer.cpp).
+    void uHSerial_DataAvailable();
+    void UDPClient_DataAvailable();
+    void HeartBeat_Action();
+    void radioDataTimer_Action();
+    void uHutcTimer_Action();
 
     // ---- controls (design names) ----
-    // Range group and readouts.
+    // The controls the core reaches are the MeterControls members; these are the rest.
     QGroupBox* GroupBox1 = nullptr;
-    std::array<QRadioButton*, 5> RangeButtons{};
     QWidget* Canvas1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
-    QLabel* FWDwatts = nullptr;
-    QLabel* REFwatts = nullptr;
-    QLabel* SWRtext = nullptr;
-    // Bars, sensor group, serial port, poll timer.
-    Canvas* myFWDprogress = nullptr;
-    Canvas* myREFprogress = nullptr;
-    Canvas* mySWRprogress = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QRadioButton* S1Button = nullptr;
-    QRadioButton* S2Button = nullptr;
-    QSerialPort* Serial1 = nullptr;
-    platform::ModeTimer* Timer1 = nullptr;
-    // Command row, status line, timers and sockets.
     QGroupBox* GroupBox3 = nullptr;
-    QPushButton* DROPbutton = nullptr;
-    QPushButton* PWRbutton = nullptr;
-    QPushButton* PEAKbutton = nullptr;
-    QPushButton* DECAYbutton = nullptr;
-    QPushButton* LEDbutton = nullptr;
-    QPushButton* ALARMbutton = nullptr;
-    QPushButton* PWRSbutton = nullptr;
-    QAbstractButton* CalDownButton = nullptr;
-    QAbstractButton* CalUpButton = nullptr;
-    QLabel* CALstatetext = nullptr;
-    QLabel* StatusText = nullptr;
-    QLabel* SensorTypeText = nullptr;
-    QPushButton* SETUPbutton = nullptr;
-    platform::ModeTimer* PeakTimer = nullptr;
     platform::ModeTimer* decayTimer = nullptr;
-    platform::ModeTimer* ALARMtimer = nullptr;
     RelaySocket* Socket1 = nullptr;
-    // Keyer link controls: built with their design values, switched off for the run.
+    // Keyer link controls: built with their design values; nothing opens or starts them in a run.
     QSerialPort* uHSerial = nullptr;
     platform::ModeTimer* HeartBeat = nullptr;
     QUdpSocket* UDPClient = nullptr;
@@ -135,6 +129,7 @@ protected:
     ~MeterWindow() override;
 
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -149,11 +144,20 @@ private:
 
     // Opens Serial1 on the chosen port with RTS off; false when it does not open.
     bool openSerialPort();
+    // Opens the port last attached to Serial1, with RTS off.
+    bool openAttachedSerialPort();
+    // Waits, bounded, until Serial1 has sent what it was given.
+    void waitUntilSerialSent();
     void onSerialError();
     void showLinkLost();
+    // A SERVER's client bytes for the meter behind the keyer.
+    void relayToKeyer(const QByteArray& bytes);
+
+    // A SERVER's client may have at most this many bytes waiting for the meter; a client
+    // sends one-character commands, so anything beyond is a flood and is dropped.
+    static constexpr qint64 maxRelayedToMeter = 4096;
 
     const Style style_;
-    MeterControls controls_;
 
     // Polls since the last status request; one count per window class.
     static inline std::array<std::int64_t, 2> pollCount_{};

@@ -78,7 +78,7 @@ struct Timer {
     platform::ModeTimer* MeterWindow::*slot;
     int period;
     int mode;
-    Handler handler; // nullptr: left unbound (the keyer link binds its own later)
+    Handler handler; // nullptr: left unbound
 };
 
 // Non-visual controls whose settings are not a timer's.
@@ -126,7 +126,16 @@ void buildSocket1(MeterWindow& w)
 
 void buildUHSerial(MeterWindow& w)
 {
-    w.uHSerial = makeSerialPort(w, "uHSerial", 230400);
+    QSerialPort* port = makeSerialPort(w, "uHSerial", 230400);
+    w.uHSerial = port;
+    // Queued, as Serial1: a radio batch runs the parser, which lets the event loop run.
+    QObject::connect(port, &QSerialPort::readyRead, &w, &MeterWindow::uHSerial_DataAvailable,
+        Qt::QueuedConnection);
+    // A keyer that went away makes the port report errors without end.
+    QObject::connect(port, &QSerialPort::errorOccurred, port, [port](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            port->close();
+    });
 }
 
 void buildUDPClient(MeterWindow& w)
@@ -139,6 +148,8 @@ void buildUDPClient(MeterWindow& w)
     socket->setProperty("RouterHops", 32);
     socket->setProperty("SendToSelf", false);
     w.UDPClient = socket;
+    QObject::connect(socket, &QUdpSocket::readyRead, &w, &MeterWindow::UDPClient_DataAvailable,
+        Qt::QueuedConnection);
 }
 
 // ---- The rows ----
@@ -269,12 +280,12 @@ std::vector<Step> step2()
         Control{"SETUPbutton", Push, nullptr, 409, 26, 56, 20, "SETUP", 10, Plain, Left, 8, Black, &W::SETUPbutton,
             &W::SETUPbutton_Action},
         &buildSocket1,
-        // The keyer link's controls, with its design values; the link binds them itself.
+        // The keyer link's controls, with its design values.
         &buildUHSerial,
-        Timer{"HeartBeat", &W::HeartBeat, 5000, 0, nullptr},
+        Timer{"HeartBeat", &W::HeartBeat, 5000, 0, &W::HeartBeat_Action},
         &buildUDPClient,
-        Timer{"radioDataTimer", &W::radioDataTimer, 1000, 0, nullptr},
-        Timer{"uHutcTimer", &W::uHutcTimer, 1000, 0, nullptr},
+        Timer{"radioDataTimer", &W::radioDataTimer, 1000, 0, &W::radioDataTimer_Action},
+        Timer{"uHutcTimer", &W::uHutcTimer, 1000, 0, &W::uHutcTimer_Action},
     };
 }
 
@@ -350,11 +361,23 @@ std::vector<Step> forStyle(std::vector<Step> steps, MeterWindow::Style style)
 
 // ---- The builder ----
 
+// A click turns a radio button on, never off. Qt lets a click turn off a checked radio
+// button that no other button of its group replaces, as "AUTO" alone on its canvas; the
+// window would then show a state the meter does not have, and send nothing.
+class ClickOnRadioButton : public QRadioButton {
+protected:
+    void nextCheckState() override { setChecked(true); }
+};
+
 // Design flags that map onto a widget attribute.
 const std::pair<const char*, Qt::WidgetAttribute> kAttributes[] = {
     {"myREFprogress", Qt::WA_OpaquePaintEvent},      // not erased before it paints
     {"Canvas2", Qt::WA_TransparentForMouseEvents},   // clicks reach the sensor buttons below
 };
+
+// The power readouts end 2 px before their unit labels "W": right-aligned text flush with
+// the box would meet the unit, so it keeps this much room at its right.
+const std::pair<const char*, int> kRightIndents[] = {{"FWDwatts", 2}, {"REFwatts", 2}};
 
 QWidget* makeWidget(Kind kind)
 {
@@ -369,7 +392,7 @@ QWidget* makeWidget(Kind kind)
     case Kind::GroupBox:
         return new QGroupBox;
     case Kind::Radio:
-        return new QRadioButton;
+        return new ClickOnRadioButton;
     case Kind::PushButton:
         return new QPushButton;
     case Kind::BevelButton:
@@ -417,6 +440,10 @@ void applyDesign(QWidget* central, QWidget* widget, const Control& c)
         label->setAlignment(horizontal[c.align] | Qt::AlignVCenter);
         label->setText(text);
         ui::setColor(label, QPalette::WindowText, QColor(c.colour));
+        for (const auto& [name, indent] : kRightIndents) {
+            if (std::strcmp(c.name, name) == 0)
+                label->setIndent(indent);
+        }
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -499,6 +526,10 @@ void build(MeterWindow& w, const Control& c)
     QWidget* widget = makeWidget(c.kind);
     if (const int index = memberIndex(c); index >= 0)
         widget->setProperty("Index", index); // an array member carries its index from the start
+    // "AUTO" is a radio group of its own. Qt would count it in the group of the ranges,
+    // whose box it lies in, and a range turned on would turn it off.
+    if (memberIndex(c) == 4)
+        static_cast<QRadioButton*>(widget)->setAutoExclusive(false);
     widget->setObjectName(QString::fromUtf8(c.name));
     applyDesign(w.centralWidget(), widget, c);
 

@@ -2,6 +2,7 @@
 
 #include "core/Windows.h"
 #include "core/globals.h"
+#include "keyer/uH.h"
 #include "meter_window/MeterWindow.h"
 
 namespace meter_window {
@@ -17,6 +18,7 @@ MeterWindowHost* create()
 void install()
 {
     windows::hooks().createMeterWindow = &create;
+    uH::install();
 }
 
 } // namespace meter_window

@@ -3,11 +3,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <utility>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
+
+bool listenOnAnyPort = false;
 
 // Bytes kept from a peer before it is read; Qt stops reading the network beyond this.
 constexpr qint64 readBufferSize = 256 * 1024;
@@ -54,6 +58,7 @@ void RelaySocket::setAddress(const QString& address)
 
 void RelaySocket::Listen()
 {
+    serving_ = true;
     listenRetry_.stop();
     if (!server_) {
         server_ = new QTcpServer(this);
@@ -61,9 +66,14 @@ void RelaySocket::Listen()
     }
     if (server_->isListening() || socket_)
         return;
-    if (port_ >= 0 && port_ <= 65535 && server_->listen(QHostAddress::Any, quint16(port_))) {
-        listenFailing_ = false;
-        return;
+    const bool anyPort = std::exchange(listenOnAnyPort, false);
+    if (anyPort || (port_ >= 0 && port_ <= 65535)) {
+        if (server_->listen(QHostAddress::Any, anyPort ? 0 : quint16(port_))) {
+            if (anyPort)
+                port_ = server_->serverPort();
+            listenFailing_ = false;
+            return;
+        }
     }
     lastError_ = errorBase + int(server_->serverError());
     if (!listenFailing_) {
@@ -89,6 +99,7 @@ void RelaySocket::acceptPending()
 
 void RelaySocket::Connect()
 {
+    serving_ = false;
     if (socket_ && socket_->state() != QAbstractSocket::UnconnectedState)
         return;
     if (lastConnectAttempt_.isValid() && !lastConnectAttempt_.hasExpired(connectRetryMs))
@@ -158,6 +169,28 @@ void RelaySocket::Close()
         server_->close();
 }
 
+void RelaySocket::ServeOn(qint64 port)
+{
+    if (serving_ && port == port_ && (IsListening() || IsConnected()))
+        return;
+    Close();
+    port_ = port;
+    listenFailing_ = false;
+    Listen();
+}
+
+void RelaySocket::ConnectTo(const QString& address, qint64 port)
+{
+    if (!serving_ && socket_ && socket_->state() != QAbstractSocket::UnconnectedState && address == address_
+        && port == port_)
+        return;
+    Close();
+    address_ = address;
+    port_ = port;
+    lastConnectAttempt_.invalidate();
+    Connect();
+}
+
 bool RelaySocket::IsConnected() const
 {
     return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
@@ -166,6 +199,11 @@ bool RelaySocket::IsConnected() const
 bool RelaySocket::IsListening() const
 {
     return server_ && server_->isListening();
+}
+
+void RelaySocket::listenOnAnyPortForTesting(bool on)
+{
+    listenOnAnyPort = on;
 }
 
 quint16 RelaySocket::listeningPort() const

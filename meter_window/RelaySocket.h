@@ -42,6 +42,15 @@ public:
     // Ends the connection and stops listening.
     void Close();
 
+    // Role changes (the setup window's Apply). Each ends what the old role left behind
+    // (listening, a client, a connection or an attempt under way) before it starts the
+    // new role; a role applied again unchanged keeps its connection. Failures and retries
+    // are those of Listen() and Connect(), with a failure reported afresh.
+    // SERVER on `port`.
+    void ServeOn(qint64 port);
+    // CLIENT of `address`:`port`, tried at once.
+    void ConnectTo(const QString& address, qint64 port);
+
     bool IsConnected() const;
     bool IsListening() const;
     QByteArray ReadAll();
@@ -52,6 +61,11 @@ public:
     int LastErrorCode() const { return lastError_; }
     // The port the server listens on (useful when port() is 0).
     quint16 listeningPort() const;
+
+    // Tests that run side by side cannot agree on a free port: with this on, the next
+    // Listen() takes whatever free port the system gives and keeps it as port(), so
+    // listening again after a client leaves reuses it.
+    static void listenOnAnyPortForTesting(bool on);
 
 signals:
     void DataAvailable();
@@ -68,6 +82,8 @@ private:
 
     qint64 port_ = 0;
     QString address_;
+    // The last role started: SERVER (Listen) or CLIENT (Connect).
+    bool serving_ = false;
     int lastError_ = 0;
     QTcpServer* server_ = nullptr;
     QPointer<QTcpSocket> socket_;

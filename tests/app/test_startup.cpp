@@ -1,6 +1,8 @@
 // Start-up: the window style and title from the stored settings, the menus, the help
 // tags and the bar painter, on the real meter window.
 
+#include "DesignFaces.h"
+
 #include "core/App.h"
 #include "core/BarPictures.h"
 #include "core/Canvas.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +72,7 @@ class StartupTest : public QObject {
 private slots:
     void initTestCase()
     {
+        requireDesignFaces();
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         platform::setSerialPortNamesOverride(QStringList{});
         platform::setMessageHandlerForTesting([this](const QString& text) { messages_ << text; });
@@ -143,15 +147,22 @@ private slots:
         QVERIFY(saved.contains("setupLEFT\n-1\n"));
     }
 
+    void helpTags_data()
+    {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<bool>("atOpening");
+        QTest::newRow("switched off: the designed tags") << QByteArray("ShowToolTips\nfalse\nNetStat\n1\n") << false;
+        QTest::newRow("switched on") << QByteArray("ShowToolTips\ntrue\nNetStat\n1\n") << true;
+        QTest::newRow("nothing stored: on") << QByteArray("NetStat\n1\n") << true;
+        QTest::newRow("floating, switched on") << QByteArray("OnTop\ntrue\nNetStat\n1\n") << true;
+        QTest::newRow("floating, switched off") << QByteArray("OnTop\ntrue\nShowToolTips\nfalse\nNetStat\n1\n") << false;
+    }
+
     void helpTags()
     {
-        MeterWindow* w = start("/usr/bin/Vexlo", "ShowToolTips\nfalse\nNetStat\n1\n");
-        // Not applied at opening: the designed tags stay.
-        QCOMPARE(w->ALARMbutton->toolTip(), QStringLiteral("Toggle locking SWR Alarm On/Off."));
-        QCOMPARE(w->CalUpButton->toolTip(), QStringLiteral("Adjust calibration of active sensor."));
-        QCOMPARE(w->DROPbutton->toolTip(), QString());
-
-        globals::SetToolTips(true);
+        QFETCH(QByteArray, prefs);
+        QFETCH(bool, atOpening);
+        MeterWindow* w = start("/usr/bin/Vexlo", prefs);
         const QList<QPair<QWidget*, QString>> shown = {
             {w->DROPbutton, "Set Range Drop Rate"},
             {w->PWRSbutton, "Toggles between Average or PEP value of Power serial data"},
@@ -172,6 +183,13 @@ private slots:
             {w->RangeButtons[3], "Sets active sensor to 2KW range"},
             {w->RangeButtons[4], "Sets active sensor to Autorange"},
         };
+        if (!atOpening) {
+            // The designed tags stay.
+            QCOMPARE(w->ALARMbutton->toolTip(), QStringLiteral("Toggle locking SWR Alarm On/Off."));
+            QCOMPARE(w->CalUpButton->toolTip(), QStringLiteral("Adjust calibration of active sensor."));
+            QCOMPARE(w->DROPbutton->toolTip(), QString());
+            globals::SetToolTips(true);
+        }
         for (const auto& [control, text] : shown)
             QCOMPARE(control->toolTip(), text);
         QCOMPARE(w->S1Button->toolTip(), QString());
@@ -180,6 +198,42 @@ private slots:
         globals::SetToolTips(false);
         for (const auto& [control, text] : shown)
             QCOMPARE(control->toolTip(), QString());
+    }
+
+    // With nothing stored the window manager places the window; a stored place is kept
+    // on the main screen.
+    void placement_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QPoint>("at"); // -1: as far right or down as the screen allows
+        QTest::newRow("first start") << QByteArray() << false << false << QPoint();
+        QTest::newRow("first start, floating") << QByteArray() << true << false << QPoint();
+        QTest::newRow("stored place") << QByteArray("winLEFT\n20\nwinTOP\n30\n") << false << true << QPoint(20, 30);
+        QTest::newRow("stored place, floating") << QByteArray("winLEFT\n20\nwinTOP\n30\n") << true << true << QPoint(20, 30);
+        QTest::newRow("left of and above the screen") << QByteArray("winLEFT\n-30\nwinTOP\n-5\n") << false << true << QPoint(0, 0);
+        QTest::newRow("beyond the screen") << QByteArray("winLEFT\n99999\nwinTOP\n99999\n") << false << true << QPoint(-1, -1);
+        QTest::newRow("only the left stored") << QByteArray("winLEFT\n20\n") << false << true << QPoint(20, 0);
+    }
+
+    void placement()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, floating);
+        QFETCH(bool, moved);
+        QFETCH(QPoint, at);
+        MeterWindow* w = start("/usr/bin/Vexlo", stored + (floating ? "OnTop\ntrue\n" : "") + "NetStat\n1\n");
+        QVERIFY(w);
+        QCOMPARE(w->isFloating(), floating);
+        // Moving a window, even to (0,0), marks its place as chosen by the program.
+        QCOMPARE(w->testAttribute(Qt::WA_Moved), moved);
+        if (!moved)
+            return;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint expected(at.x() < 0 ? screen.width() - w->width() : at.x(),
+                              at.y() < 0 ? screen.height() - w->height() : at.y());
+        QCOMPARE(w->pos(), expected);
     }
 
     void barPainter_data()

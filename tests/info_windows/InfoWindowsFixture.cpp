@@ -5,6 +5,9 @@
 #include "info_windows/InfoWindows.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QtTest>
 
@@ -18,6 +21,21 @@ FakeMeterWindow::FakeMeterWindow()
 FakeMeterWindow::~FakeMeterWindow()
 {
     windows::unregisterMeterWindow(this);
+}
+
+void FakeMeterWindow::addStatusControls()
+{
+    controls_.StatusText = new QLabel(this);
+    controls_.SensorTypeText = new QLabel(this);
+    controls_.LEDbutton = new QPushButton(this);
+    // Grouped as on the meter window: the ranges, "AUTO" alone, the two sensors.
+    auto* rangeGroup = new QWidget(this);
+    for (int i = 0; i < 4; ++i)
+        controls_.RangeButtons[std::size_t(i)] = new QRadioButton(rangeGroup);
+    controls_.RangeButtons[4] = new QRadioButton(new QWidget(this));
+    auto* sensorGroup = new QWidget(this);
+    controls_.S1Button = new QRadioButton(sensorGroup);
+    controls_.S2Button = new QRadioButton(sensorGroup);
 }
 
 namespace fixture {
@@ -59,18 +77,6 @@ void saveArtefact(QWidget* window, const QString& name)
         return;
     QDir().mkpath(folder);
     QVERIFY(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
-}
-
-bool commandPathWorks(FakeMeterWindow& meter)
-{
-    const globals::Integer mode = globals::networkStatus;
-    globals::networkStatus = globals::Client;
-    meter.written.clear();
-    globals::Send("?");
-    const bool works = meter.written == "?";
-    meter.written.clear();
-    globals::networkStatus = mode;
-    return works;
 }
 
 } // namespace fixture

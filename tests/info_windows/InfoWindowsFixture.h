@@ -17,6 +17,10 @@ public:
     QWidget* window() override { return this; }
     void Socket1_Write(const QByteArray& bytes) override { written += bytes; }
 
+    // Gives the window the controls a status record writes, so the real parser can
+    // apply one.
+    void addStatusControls();
+
     QByteArray written;
 
 private:
@@ -32,7 +36,5 @@ void closeInfoWindows();
 QList<QWidget*> visibleWindows(const QString& objectName);
 // Saves a picture of `window` into the test artefacts folder.
 void saveArtefact(QWidget* window, const QString& name);
-// True when globals::Send reaches the meter window's link (it writes to a CLIENT's socket).
-bool commandPathWorks(FakeMeterWindow& meter);
 
 } // namespace fixture

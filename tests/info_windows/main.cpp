@@ -1,3 +1,5 @@
+#include "DesignFaces.h"
+
 #include <QApplication>
 #include <QtTest>
 
@@ -10,6 +12,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Closing the last test window must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
+    requireDesignFaces();
     int failures = 0;
     failures += runWindowTests(argc, argv);
     failures += runHelpTextTests(argc, argv);

@@ -7,13 +7,14 @@
 #include "info_windows/AboutWin.h"
 #include "info_windows/HelpWin.h"
 #include "info_windows/HelpText.h"
-#include "info_windows/WindowSupport.h"
 #include "platform/AppInfo.h"
+#include "window_base/WindowSupport.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
@@ -57,6 +58,8 @@ private slots:
     void aboutOpensFromMenu();
     void aboutPosition_data();
     void aboutPosition();
+    void keptOnScreen_data();
+    void keptOnScreen();
     void aboutReopensWhereClosed();
     void helpOpensFromMenu_data();
     void helpOpensFromMenu();
@@ -147,25 +150,34 @@ void TestInfoWindows::aboutOpensFromMenu()
 
 void TestInfoWindows::aboutPosition_data()
 {
+    const QPoint first = window_base::firstPlacement(QSize(316, 165));
+    // The offscreen platform has one screen, the main one.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int farLeft = screen.right() + 1 - 316;
+    const int farTop = screen.bottom() + 1 - 165;
+    constexpr qint64 most = std::numeric_limits<int>::max();
     QTest::addColumn<qint64>("left");
     QTest::addColumn<qint64>("top");
-    QTest::addColumn<bool>("leftApplied");
-    QTest::addColumn<bool>("topApplied");
-    QTest::newRow("none stored") << qint64(-1) << qint64(-1) << false << false;
-    QTest::newRow("zero is a position") << qint64(0) << qint64(0) << true << true;
-    QTest::newRow("negative left") << qint64(-300) << qint64(45) << false << true;
-    QTest::newRow("negative top") << qint64(70) << qint64(-2) << true << false;
-    QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << true << true;
-    QTest::newRow("beyond a window position") << qint64(1) << (qint64(1) << 40) << true << false;
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("none stored") << qint64(-1) << qint64(-1) << first;
+    QTest::newRow("zero is a position") << qint64(0) << qint64(0) << QPoint(0, 0);
+    QTest::newRow("negative left") << qint64(-300) << qint64(45) << QPoint(first.x(), 45);
+    QTest::newRow("negative top") << qint64(70) << qint64(-2) << QPoint(70, first.y());
+    QTest::newRow("beyond a window position") << qint64(1) << (qint64(1) << 40) << QPoint(1, first.y());
+    // A place off the main screen (a monitor since removed) is brought onto it.
+    QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << QPoint(farLeft, farTop);
+    QTest::newRow("off to the right only") << qint64(9000) << qint64(40) << QPoint(farLeft, 40);
+    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100) << QPoint(40, farTop);
+    QTest::newRow("whole on the screen, in its corner") << qint64(farLeft) << qint64(farTop) << QPoint(farLeft, farTop);
+    QTest::newRow("left off, top not stored") << qint64(9000) << qint64(-1) << QPoint(farLeft, first.y());
+    QTest::newRow("at the largest window position") << most << most << QPoint(farLeft, farTop);
 }
 
 void TestInfoWindows::aboutPosition()
 {
     QFETCH(qint64, left);
     QFETCH(qint64, top);
-    QFETCH(bool, leftApplied);
-    QFETCH(bool, topApplied);
-    const QPoint first = info_windows::firstPlacement(QSize(316, 165));
+    QFETCH(QPoint, expected);
     // Both styles share the stored position.
     for (bool floating : {false, true}) {
         fixture::reset();
@@ -174,12 +186,36 @@ void TestInfoWindows::aboutPosition()
         globals::m_aboutTop = top;
         QWidget* box = openAbout();
         QVERIFY(box);
-        QCOMPARE(box->x(), leftApplied ? int(left) : first.x());
-        QCOMPARE(box->y(), topApplied ? int(top) : first.y());
+        QCOMPARE(box->pos(), expected);
         // Opening reads the position but does not write it.
         QCOMPARE(globals::m_aboutLeft, left);
         QCOMPARE(globals::m_aboutTop, top);
     }
+}
+
+void TestInfoWindows::keptOnScreen_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("screenStart");
+    QTest::addColumn<int>("screenSize");
+    QTest::addColumn<int>("ownSize");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("on the screen") << qint64(100) << 0 << 800 << 316 << 100;
+    QTest::newRow("at the far edge") << qint64(484) << 0 << 800 << 316 << 484;
+    QTest::newRow("beyond the far edge") << qint64(9000) << 0 << 800 << 316 << 484;
+    QTest::newRow("before a screen that starts later") << qint64(50) << 100 << 800 << 316 << 100;
+    QTest::newRow("far beyond a window position") << (qint64(1) << 40) << 0 << 800 << 316 << 484;
+    QTest::newRow("window larger than the screen") << qint64(50) << 0 << 800 << 1000 << 0;
+}
+
+void TestInfoWindows::keptOnScreen()
+{
+    QFETCH(qint64, value);
+    QFETCH(int, screenStart);
+    QFETCH(int, screenSize);
+    QFETCH(int, ownSize);
+    QFETCH(int, expected);
+    QCOMPARE(window_base::keptOnScreen(value, screenStart, screenSize, ownSize), expected);
 }
 
 void TestInfoWindows::aboutReopensWhereClosed()
@@ -199,7 +235,7 @@ void TestInfoWindows::aboutReopensWhereClosed()
 
         // The negative left falls back to the first placement; the top is applied.
         box = openAbout();
-        QCOMPARE(box->pos(), QPoint(info_windows::firstPlacement(box->size()).x(), 33));
+        QCOMPARE(box->pos(), QPoint(window_base::firstPlacement(box->size()).x(), 33));
 
         // Closed from the title bar: stored as well, and the next box comes back there.
         box->move(210, 140);
@@ -236,7 +272,7 @@ void TestInfoWindows::helpOpensFromMenu()
     QCOMPARE(bool(window->windowFlags() & Qt::WindowStaysOnTopHint), floating);
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(window->pos(), info_windows::firstPlacement(window->size()));
+    QCOMPARE(window->pos(), window_base::firstPlacement(window->size()));
 
     auto* text = window->findChild<QTextEdit*>(QStringLiteral("EditField1"));
     auto* close = window->findChild<QPushButton*>(QStringLiteral("PushButton1"));

@@ -1,6 +1,7 @@
 // The message box: its two forms, its button and its modal wait.
 
 #include "InfoWindowsFixture.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "core/Windows.h"
 #include "core/globals.h"
@@ -9,6 +10,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -26,25 +28,18 @@ MessageWindow* asWindow(MessageBoxHost* box)
     return dynamic_cast<MessageWindow*>(box);
 }
 
+// A new restart notice of the style, as the setup window's Apply makes it.
+MessageWindow* restartNotice(bool floating)
+{
+    if (floating)
+        return MessageWinFloat::createRestartNotice();
+    return MessageWin::createRestartNotice();
+}
+
 QRect rectOf(QWidget* box, const char* name)
 {
     return box->findChild<QWidget*>(QLatin1String(name))->geometry();
 }
-
-// Ends a wait that would otherwise hang the run, and says so.
-struct Watchdog {
-    QTimer timer;
-    bool fired = false;
-    explicit Watchdog(QWidget* box)
-    {
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [this, box = QPointer<QWidget>(box)] {
-            fired = true;
-            delete box.data();
-        });
-        timer.start(5000);
-    }
-};
 
 } // namespace
 
@@ -64,7 +59,7 @@ private slots:
     void modalWaitEndsWhenClosedFromInside_data();
     void modalWaitEndsWhenClosedFromInside();
     void modalWaitSeesSocketData();
-    void alarmOnTopOfNoticeReusesTheBox();
+    void alarmOnTopOfNoticeGetsItsOwnBox();
 };
 
 void TestMessageBox::centring_data()
@@ -88,12 +83,13 @@ void TestMessageBox::centring()
     QFETCH(int, parentSize);
     QFETCH(int, ownSize);
     QFETCH(int, expected);
-    QCOMPARE(info_windows::centredCoordinate(parentPos, parentSize, ownSize), expected);
+    QCOMPARE(window_base::centredCoordinate(parentPos, parentSize, ownSize), expected);
 }
 
 void TestMessageBox::forms_data()
 {
     QTest::addColumn<bool>("floating");
+    QTest::addColumn<bool>("notice");
     QTest::addColumn<bool>("setupOpen");
     QTest::addColumn<QPoint>("parentAt");
     QTest::addColumn<QSize>("size");
@@ -106,12 +102,17 @@ void TestMessageBox::forms_data()
     const QRect alarmLabel(64, 14, 246, 52), alarmButton(145, 88, 50, 20);
     for (bool floating : {false, true}) {
         const char* style = floating ? "floating" : "normal";
-        QTest::addRow("%s notice", style) << floating << true << QPoint(100, 50) << QSize(290, 101)
+        QTest::addRow("%s notice", style) << floating << true << true << QPoint(100, 50) << QSize(290, 101)
                                           << "Restart Required" << 216 << ownHeight << noticeLabel << noticeButton;
-        QTest::addRow("%s alarm", style) << floating << false << QPoint(100, 50) << QSize(340, 121) << "SWR ALARM!!"
-                                         << 165 << 124 << alarmLabel << alarmButton;
+        QTest::addRow("%s alarm", style) << floating << false << false << QPoint(100, 50) << QSize(340, 121)
+                                         << "SWR ALARM!!" << 165 << 124 << alarmLabel << alarmButton;
+        // The form follows the purpose: an alarm while the setup window is open is
+        // still the alarm, centred on the meter window.
+        QTest::addRow("%s alarm, setup window open", style)
+            << floating << false << true << QPoint(100, 50) << QSize(340, 121) << "SWR ALARM!!" << 165 << 124
+            << alarmLabel << alarmButton;
         QTest::addRow("%s alarm, meter left of the screen", style)
-            << floating << false << QPoint(-100, -200) << QSize(340, 121) << "SWR ALARM!!" << -34 << -125
+            << floating << false << false << QPoint(-100, -200) << QSize(340, 121) << "SWR ALARM!!" << -34 << -125
             << alarmLabel << alarmButton;
     }
 }
@@ -119,6 +120,7 @@ void TestMessageBox::forms_data()
 void TestMessageBox::forms()
 {
     QFETCH(bool, floating);
+    QFETCH(bool, notice);
     QFETCH(bool, setupOpen);
     QFETCH(QPoint, parentAt);
     QFETCH(QSize, size);
@@ -133,10 +135,12 @@ void TestMessageBox::forms()
     FakeMeterWindow meter;
     QWidget setup;
     setup.resize(522, 310);
-    (setupOpen ? static_cast<QWidget&>(setup) : static_cast<QWidget&>(meter)).move(parentAt);
+    (notice ? static_cast<QWidget&>(setup) : static_cast<QWidget&>(meter)).move(parentAt);
+    if (setupOpen)
+        (notice ? static_cast<QWidget&>(meter) : static_cast<QWidget&>(setup)).move(400, 300);
     windows::hooks().setupWindow = [&setup] { return &setup; };
 
-    MessageWindow* box = asWindow(windows::hooks().messageBox());
+    MessageWindow* box = notice ? restartNotice(floating) : asWindow(windows::hooks().messageBox());
     QVERIFY(box);
     QCOMPARE(box->objectName(), floating ? QStringLiteral("MessageWinFloat") : QStringLiteral("MessageWin"));
     QCOMPARE(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), floating);
@@ -148,8 +152,10 @@ void TestMessageBox::forms()
     QVERIFY(box->MessageText->font().bold());
     QCOMPARE(box->MessageText->font().pixelSize(), 12);
     QCOMPARE(rectOf(box, "Canvas1"), QRect(20, floating ? 16 : 24, 32, 32));
-    QCOMPARE(windows::hooks().openMessageBox(), static_cast<MessageBoxHost*>(box));
-    if (!setupOpen) {
+    // Only the alarm box is the one the parser reaches and closes.
+    QCOMPARE(windows::openMessageBox(), notice ? nullptr : static_cast<MessageBoxHost*>(box));
+    QCOMPARE(box->purpose(), notice ? MessageWindow::Purpose::RestartNotice : MessageWindow::Purpose::Alarm);
+    if (!notice) {
         // As the parser fills the alarm: markup stays text, any line end breaks the line.
         box->setButtonCaption(QStringLiteral("Clear"));
         box->setMessageText(QStringLiteral("The Vexlo has detected a SWR of <b>3.52:1</b> !!\r\rClick the 'Clear' "
@@ -171,7 +177,7 @@ void TestMessageBox::forms()
     // The button is centred and 13 above the bottom edge in either form.
     QCOMPARE(button.x() * 2 + button.width(), size.width());
     QCOMPARE(box->height() - rectOf(box, "MessageButton").bottom() - 1, 13);
-    QCOMPARE(box->pos(), QPoint(left, top != ownHeight ? top : info_windows::centredCoordinate(50, 310, box->height())));
+    QCOMPARE(box->pos(), QPoint(left, top != ownHeight ? top : window_base::centredCoordinate(50, 310, box->height())));
 
     // A short text gives the form its own size back.
     box->setMessageText(QStringLiteral("SWR 3.0:1"));
@@ -179,11 +185,11 @@ void TestMessageBox::forms()
     QCOMPARE(rectOf(box, "MessageButton"), button);
     QCOMPARE(rectOf(box, "MessageText"), text);
 
-    box->setMessageText(setupOpen ? noticeText
+    box->setMessageText(notice ? noticeText
                                   : QStringLiteral("The Vexlo has detected a SWR of 3.52:1 !!\n\nClick the 'Clear' "
                                                    "button to reset the Vexlo."));
     box->show();
-    fixture::saveArtefact(box, QStringLiteral("%1-%2").arg(box->objectName(), setupOpen ? "notice" : "alarm"));
+    fixture::saveArtefact(box, QStringLiteral("%1-%2").arg(box->objectName(), notice ? "notice" : "alarm"));
     box->closeBox();
 }
 
@@ -192,14 +198,14 @@ void TestMessageBox::oneBoxAtATime()
     // Without a window to centre on, the box still gets a place of its own.
     MessageBoxHost* box = windows::hooks().messageBox();
     QPointer<MessageWindow> window = asWindow(box);
-    QCOMPARE(window->pos(), info_windows::firstPlacement(window->size()));
+    QCOMPARE(window->pos(), window_base::firstPlacement(window->size()));
     QCOMPARE(windows::hooks().messageBox(), box);
-    QCOMPARE(windows::hooks().openMessageBox(), box);
+    QCOMPARE(windows::openMessageBox(), box);
 
     // A box closed before it was ever shown (a status record after the user closed the
     // alarm) is gone at once, and the next reference makes a new one.
     box->closeBox();
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
     MessageBoxHost* next = windows::hooks().messageBox();
     QVERIFY(next);
@@ -209,46 +215,52 @@ void TestMessageBox::oneBoxAtATime()
 
 void TestMessageBox::button_data()
 {
+    QTest::addColumn<bool>("notice");
     QTest::addColumn<bool>("alarm");
     QTest::addColumn<bool>("floating");
-    QTest::newRow("alarm standing, normal") << true << false;
-    QTest::newRow("alarm standing, floating") << true << true;
-    QTest::newRow("no alarm") << false << false;
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("alarm standing, normal") << false << true << false << QByteArray("C");
+    QTest::newRow("alarm standing, floating") << false << true << true << QByteArray("C");
+    QTest::newRow("no alarm") << false << false << false << QByteArray();
+    // Acknowledging a restart notice must never clear the meter's locking alarm.
+    QTest::newRow("restart notice, alarm standing, normal") << true << true << false << QByteArray();
+    QTest::newRow("restart notice, alarm standing, floating") << true << true << true << QByteArray();
 }
 
 void TestMessageBox::button()
 {
+    QFETCH(bool, notice);
     QFETCH(bool, alarm);
     QFETCH(bool, floating);
+    QFETCH(QByteArray, sent);
     globals::isFloat = floating;
     FakeMeterWindow meter;
-    if (alarm && !fixture::commandPathWorks(meter))
-        QSKIP("globals::Send does not reach the meter window's link yet");
     globals::networkStatus = globals::Client;
     globals::m_Alarm = alarm;
 
-    MessageBoxHost* box = windows::hooks().messageBox();
-    QPointer<MessageWindow> window = asWindow(box);
-    box->setButtonCaption(QStringLiteral("Clear"));
+    MessageWindow* window_ = notice ? restartNotice(floating) : asWindow(windows::hooks().messageBox());
+    MessageBoxHost* box = window_;
+    QPointer<MessageWindow> window = window_;
+    if (!notice)
+        box->setButtonCaption(QStringLiteral("Clear"));
     QTimer::singleShot(0, window, [&] {
         QVERIFY(box->isShowingModal());
         QTest::mouseClick(window->MessageButton, Qt::LeftButton);
     });
-    Watchdog watchdog(window);
+    ModalWatchdog watchdog(QStringLiteral("a click on the box's button"));
     box->showModal();
-    QVERIFY(!watchdog.fired);
-    QCOMPARE(meter.written, alarm ? QByteArray("C") : QByteArray());
+    QCOMPARE(meter.written, sent);
     QCOMPARE(globals::m_Alarm, alarm); // the box never ends the alarm itself
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
 
     // The next box starts from the designed values again.
     globals::m_Alarm = false;
-    globals::mOpen = true;
-    auto* notice = asWindow(windows::hooks().messageBox());
-    QCOMPARE(notice->MessageButton->text(), QStringLiteral("Ok"));
-    QCOMPARE(notice->MessageText->text(), noticeText);
-    QCOMPARE(notice->windowTitle(), QStringLiteral("Restart Required"));
+    auto* next = asWindow(windows::hooks().messageBox());
+    QCOMPARE(next->MessageButton->text(), QStringLiteral("Ok"));
+    QCOMPARE(next->MessageText->text(), noticeText);
+    QCOMPARE(next->windowTitle(), QStringLiteral("SWR ALARM!!"));
+    next->closeBox();
 }
 
 void TestMessageBox::modalWaitEndsWhenClosedFromInside_data()
@@ -294,23 +306,22 @@ void TestMessageBox::modalWaitEndsWhenClosedFromInside()
         }
     });
     timer.start();
-    Watchdog watchdog(window);
+    ModalWatchdog watchdog(QStringLiteral("the box closed by code run during the wait: ") + how);
     box->showModal();
 
-    QVERIFY(!watchdog.fired);
     QCOMPARE(ticks, 3);
     QVERIFY(waiting);
     QCOMPARE(nestedReturned, how == QLatin1String("nested"));
     QVERIFY(meter.written.isEmpty()); // no way of closing but the button sends "C"
-    QCOMPARE(windows::hooks().openMessageBox(), nullptr);
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
     QVERIFY(globals::m_Alarm);
 }
 
 void TestMessageBox::modalWaitSeesSocketData()
 {
-    // The meter's status record arrives over a real socket during the wait and the
-    // handler, running nested, closes the box as the parser does.
+    // The alarm box waits; the meter's status record arrives over a real socket, and the
+    // real parser, running nested inside the wait, ends the alarm and closes the box.
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket peer;
@@ -319,69 +330,79 @@ void TestMessageBox::modalWaitSeesSocketData()
     QTcpSocket* link = server.nextPendingConnection();
     QVERIFY(peer.waitForConnected(3000));
 
-    QByteArray received;
-    QObject::connect(link, &QTcpSocket::readyRead, link, [&] {
-        received += link->readAll();
-        if (received.contains(';'))
-            if (MessageBoxHost* open = windows::hooks().openMessageBox())
-                open->closeBox();
+    FakeMeterWindow meter;
+    meter.addStatusControls();
+    globals::networkStatus = globals::Client;
+    globals::m_Connected = true;
+    globals::m_Alarm = true;
+    // As the meter window receives: queued, so the parse runs outside readyRead.
+    QObject::connect(link, &QTcpSocket::readyRead, link, [link] {
+        globals::m_vexlodata += link->readAll();
+        globals::processvexlodata();
     }, Qt::QueuedConnection);
 
     MessageBoxHost* box = windows::hooks().messageBox();
     QPointer<MessageWindow> window = asWindow(box);
     QTimer::singleShot(20, &peer, [&] { peer.write("I0310011;"); });
-    Watchdog watchdog(window);
+    ModalWatchdog watchdog(QStringLiteral("the status record's parse closing the box"));
     box->showModal();
-    QVERIFY(!watchdog.fired);
-    QCOMPARE(received, QByteArray("I0310011;"));
+
+    QVERIFY(!globals::m_Alarm);
+    QCOMPARE(globals::m_Range, 3);
+    QVERIFY(meter.controls().RangeButtons[2]->isChecked());
+    QVERIFY(meter.controls().S1Button->isChecked());
+    QCOMPARE(windows::openMessageBox(), nullptr);
     QTRY_VERIFY(!window);
 }
 
-void TestMessageBox::alarmOnTopOfNoticeReusesTheBox()
+void TestMessageBox::alarmOnTopOfNoticeGetsItsOwnBox()
 {
     // The restart notice is up (shown modally by Apply) when an alarm trips: the parser
-    // gets the same box, fills it and shows it again without a second wait.
+    // gets the alarm box, a second box in the alarm's form centred on the meter window,
+    // and the notice keeps its own form. A status record closes only the alarm box.
     FakeMeterWindow meter;
-    meter.move(300, 300);
+    meter.move(100, 50);
     QWidget setup;
-    setup.setGeometry(100, 50, 522, 310);
+    setup.setGeometry(300, 300, 522, 310);
     windows::hooks().setupWindow = [&setup] { return &setup; };
     globals::mOpen = true;
 
-    MessageBoxHost* notice = windows::hooks().messageBox();
-    QPointer<MessageWindow> window = asWindow(notice);
+    QPointer<MessageWindow> notice = restartNotice(false);
+    QPointer<MessageWindow> alarm;
     bool parserWent = false;
     QTimer::singleShot(10, [&] {
         globals::m_Alarm = true;
         MessageBoxHost* box = windows::hooks().messageBox();
-        QCOMPARE(box, notice);
+        alarm = asWindow(box);
         box->setButtonCaption(QStringLiteral("Clear"));
         box->setMessageText(QStringLiteral("alarm"));
         box->showModal();
         parserWent = true;
     });
-    QSize sizeMeanwhile;
-    QString titleMeanwhile, captionMeanwhile;
-    QPoint placeMeanwhile;
-    QTimer::singleShot(40, [&] {
-        sizeMeanwhile = window->size();
-        titleMeanwhile = window->windowTitle();
-        captionMeanwhile = window->MessageButton->text();
-        placeMeanwhile = window->pos();
-        window->closeBox();
+    QString noticeTitleMeanwhile, noticeCaptionMeanwhile;
+    QTimer::singleShot(60, [&] {
+        QVERIFY(alarm);
+        QVERIFY(alarm != notice);
+        QCOMPARE(alarm->windowTitle(), QStringLiteral("SWR ALARM!!"));
+        QCOMPARE(alarm->pos(), QPoint(165, 124));
+        QCOMPARE(alarm->MessageButton->text(), QStringLiteral("Clear"));
+        noticeTitleMeanwhile = notice->windowTitle();
+        noticeCaptionMeanwhile = notice->MessageButton->text();
+        // The status record: the parser closes the open alarm box, not the notice.
+        QCOMPARE(windows::openMessageBox(), static_cast<MessageBoxHost*>(alarm.data()));
+        windows::openMessageBox()->closeBox();
     });
-    Watchdog watchdog(window);
+    QTimer::singleShot(120, [&] {
+        if (notice)
+            notice->closeBox();
+    });
+    ModalWatchdog watchdog(QStringLiteral("the alarm box, then the notice, closed while both waited"));
     notice->showModal();
-    QVERIFY(!watchdog.fired);
     QVERIFY(parserWent);
-    // Still the notice's form and place, with the alarm's caption.
-    QCOMPARE(sizeMeanwhile.width(), 290);
-    QVERIFY(sizeMeanwhile.height() >= 101);
-    QCOMPARE(titleMeanwhile, QStringLiteral("Restart Required"));
-    QCOMPARE(captionMeanwhile, QStringLiteral("Clear"));
-    QCOMPARE(placeMeanwhile.x(), 216);
-    QVERIFY(placeMeanwhile.y() <= 154); // centred on the setup window; a taller box sits higher
-    QTRY_VERIFY(!window);
+    QCOMPARE(noticeTitleMeanwhile, QStringLiteral("Restart Required"));
+    QCOMPARE(noticeCaptionMeanwhile, QStringLiteral("Ok"));
+    QTRY_VERIFY(!alarm);
+    QTRY_VERIFY(!notice);
 }
 
 int runMessageBoxTests(int argc, char** argv)

@@ -3,6 +3,8 @@
 // One run of the meter window against the fake meter on a pseudo-terminal, with its own
 // preferences folder. Tests build one per case and let it go out of scope to close it.
 
+#include "DesignFaces.h"
+
 #include "core/EasyPrefs.h"
 #include "core/Windows.h"
 #include "core/globals.h"
@@ -37,6 +39,7 @@ class LinkSession {
 public:
     explicit LinkSession(const SessionOptions& options = {})
     {
+        requireDesignFaces();
         globals::resetToStartValues();
         EasyPrefs::reset();
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
@@ -103,9 +106,7 @@ public:
 // The open message box as a widget, or nullptr.
 inline QWidget* openMessageBox()
 {
-    if (!windows::hooks().openMessageBox)
-        return nullptr;
-    return dynamic_cast<QWidget*>(windows::hooks().openMessageBox());
+    return dynamic_cast<QWidget*>(windows::openMessageBox());
 }
 
 // Runs `action` once `condition` holds, checking every 10 ms from the event loop, so it

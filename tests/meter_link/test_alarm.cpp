@@ -2,11 +2,14 @@
 // and the parser keeps running nested while the box waits.
 
 #include "LinkSession.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "platform/ModeTimer.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -52,6 +55,7 @@ private slots:
         QString title, text, swrAtTrip;
         bool timer1Stopped = false, alarmTimerRunning = false;
         QByteArray sentDuringAlarm;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its Clear button"), 15000);
 
         // Everything below runs inside the box's modal wait.
         std::unique_ptr<QTimer> clickLater;
@@ -87,6 +91,7 @@ private slots:
     void aStatusRecordEndsTheAlarmAndClosesTheBox()
     {
         AlarmSession s;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by a status record"));
         bool alarmWasUp = false;
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
             alarmWasUp = globals::m_Alarm;
@@ -103,6 +108,7 @@ private slots:
     void aClearedRecordEndsTheAlarmAndLeavesTheBoxOpen()
     {
         AlarmSession s;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its button after the meter's C record"));
         bool boxStillOpen = false;
         bool alarmEnded = false;
         bool polling = false;
@@ -130,6 +136,7 @@ private slots:
     void aTripWhileAnEndedAlarmsBoxIsOpenDoesNotWaitTwice()
     {
         AlarmSession s;
+        ModalWatchdog watchdog(QStringLiteral("the box of an ended alarm, tripped again, closed by its button"));
         bool versionHandledWhileBoxOpen = false;
         std::unique_ptr<QTimer> second, third;
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
@@ -150,10 +157,56 @@ private slots:
         QVERIFY(s.meter.waitForReceived("C"));
     }
 
+    // The box of an alarm that tripped during the link-up burst is closed without Clear:
+    // the burst's end must leave polling off while the alarm stands.
+    void anAlarmDuringTheBurstKeepsPollingStoppedUntilTheMeterClearsIt()
+    {
+        LinkSession s({.silentMeter = true});
+        // Every status request finds the alarm still tripped.
+        s.meter.model().setPower(100, 25);
+        s.meter.model().setAlarmEnabled(true);
+        s.meter.model().setAlarmThreshold(2.0);
+        QVERIFY(s.meter.waitForReceived(";"));
+        s.meter.setSilent(false);
+
+        bool tripDuringBurst = false;
+        auto onBox = whenTrue([] { return openMessageBox() != nullptr && openMessageBox()->isVisible(); }, [&] {
+            tripDuringBurst = globals::m_initializing && globals::m_Alarm;
+            openMessageBox()->close(); // not "Clear"
+        });
+        bool tripSent = false;
+        QObject::connect(&s.meter, &PtyMeter::bytesReceived, &s.meter, [&](const QByteArray& bytes) {
+            if (bytes.contains('P') && !std::exchange(tripSent, true))
+                s.meter.sendRaw("A!;"); // the meter trips in the middle of the burst
+        });
+        QVERIFY(s.meter.waitForReceived("VVVPP"));
+        QVERIFY(QTest::qWaitFor([&] { return !onBox->isActive(); }, 5000));
+        QVERIFY(tripDuringBurst);
+        QVERIFY(s.waitForLinkUp()); // the burst has ended
+        QVERIFY(s.meter.received().contains("+-LLAA"));
+
+        // A status request a second, and nothing else.
+        s.meter.clearReceived();
+        QVERIFY(s.meter.waitForReceived("II", 4000));
+        QCOMPARE(s.meter.received(), QByteArray("II"));
+        QVERIFY(globals::m_Alarm);
+        QVERIFY(!s.window->Timer1->isActive());
+        QVERIFY(s.window->ALARMtimer->isActive());
+
+        // The meter's "C" record ends the alarm and polling starts again.
+        s.meter.model().setPower(100, 2);
+        QTest::mouseClick(s.window->ALARMbutton, Qt::LeftButton);
+        QTRY_VERIFY(!globals::m_Alarm);
+        QVERIFY(s.window->Timer1->isActive());
+        QVERIFY(!s.window->ALARMtimer->isActive());
+        QVERIFY(s.meter.waitForReceived("ZZZZI"));
+    }
+
     void closingTheWindowDuringTheAlarmIsSafe()
     {
         auto s = std::make_unique<AlarmSession>();
         QPointer<MeterWindow> window = s->window;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed with the meter window"));
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] { window->close(); });
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
         QTRY_VERIFY(!openMessageBox());

@@ -113,6 +113,37 @@ private slots:
         QVERIFY(s.waitForLinkUp());
     }
 
+    // The link marked down while the burst runs (as a SERVER's new client does): the
+    // answer that comes next starts the burst over instead of nesting a second one, and
+    // the poll timer stays off until the whole burst has gone out.
+    void theLinkGoingDownDuringTheBurstStartsItOver()
+    {
+        LinkSession s;
+        bool pollTimerRan = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] { pollTimerRan |= globals::m_initializing && s.window->Timer1->isActive(); });
+        watch.start(2);
+        auto linkDown = whenTrue([&] { return s.meter.received().contains("VVVPP"); }, [] { globals::m_Connected = false; });
+
+        const QByteArray burst = "VVVPPMMNN4477+-LLAA";
+        auto pollsAfterBurst = [&] {
+            const QByteArray received = s.meter.received();
+            const qsizetype end = received.indexOf(burst);
+            return end < 0 ? QByteArray() : received.mid(end + burst.size());
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return pollsAfterBurst().size() >= 5; }, 10000), s.meter.received().constData());
+        // Probes, the start of the first burst, then the whole burst and polls.
+        const QByteArray received = s.meter.received();
+        const qsizetype probes = received.lastIndexOf(';') + 1;
+        const qsizetype restart = received.indexOf(burst, probes + 1);
+        QVERIFY2(probes > 0 && restart > probes, received.constData());
+        QVERIFY2(burst.startsWith(received.mid(probes, restart - probes)), received.constData());
+        const QByteArray polls = pollsAfterBurst();
+        QVERIFY2(polls.count('Z') + polls.count('I') == polls.size(), received.constData());
+        QVERIFY(!pollTimerRan);
+        QVERIFY(globals::m_Connected);
+    }
+
     void unpluggedMeterClosesThePortOnceAndIsFoundAgain()
     {
         LinkSession s;

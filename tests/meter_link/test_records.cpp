@@ -12,10 +12,11 @@
 
 namespace {
 
-// A window with the link up and nothing to talk to, fed by hand.
+// A window with the link up, fed by hand. Without a meter nothing it sends goes
+// anywhere; with one, the meter stays silent and records what reaches it.
 struct ParserSession : LinkSession {
-    ParserSession()
-        : LinkSession({.withMeter = false})
+    explicit ParserSession(bool withMeter = false)
+        : LinkSession({.withMeter = withMeter, .silentMeter = true})
     {
         messages.clear();
         globals::m_Connected = true;
@@ -178,7 +179,7 @@ private slots:
         QFETCH(QString, sensorButtons);
         QFETCH(QString, description);
         QFETCH(QString, led);
-        ParserSession s;
+        ParserSession s(true);
         globals::m_HF200text = "Sensor1 = HF 200W";
         globals::m_HF2Ktext = "Sensor2 = HF 2KW";
         globals::m_VHF200text = "Sensor1 = VHF 200W";
@@ -196,8 +197,10 @@ private slots:
         QCOMPARE(s.window->StatusText->text(), QStringLiteral("Connected to Vexlo v"));
         QCOMPARE(ui::textColor(s.window->StatusText), QColor(0, 128, 0));
         QVERIFY(!globals::m_SetExternal);
-        // Buttons set from a record send nothing; there is no port, so nothing could go.
-        QVERIFY(s.messages.isEmpty());
+        // Buttons set from a record send nothing: the marker arrives alone.
+        globals::Send("Z");
+        QVERIFY(s.meter.waitForReceived("Z"));
+        QCOMPARE(s.meter.received(), QByteArray("Z"));
     }
 
     void settingRecords_data()

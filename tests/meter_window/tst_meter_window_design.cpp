@@ -1,5 +1,7 @@
 // The meter window as built from its design, in both styles, headless.
 
+#include "DesignFaces.h"
+
 #include "core/App.h"
 #include "core/Canvas.h"
 #include "meter_window/BevelButton.h"
@@ -210,6 +212,7 @@ QStringList focusCycle(MeterWindow& w)
 class TestMeterWindowDesign : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { requireDesignFaces(); }
     void designedControls_data();
     void designedControls();
     void windowFrame_data();

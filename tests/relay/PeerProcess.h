@@ -10,20 +10,57 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-// A TCP port nothing listens on right now.
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
+// A loopback port held bound but not listening: connections to it are refused and no
+// other program can take it until listen() opens it for real. (A port found free and
+// let go again can be taken by a test running beside this one.)
+class ReservedPort {
+public:
+    ReservedPort()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0
+            && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~ReservedPort()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReservedPort(const ReservedPort&) = delete;
+    ReservedPort& operator=(const ReservedPort&) = delete;
+
+    quint16 port() const { return port_; }
+
+    // Starts listening; `server` takes the socket over.
+    bool listen(QTcpServer& server)
+    {
+        if (fd_ < 0 || ::listen(fd_, 8) != 0 || !server.setSocketDescriptor(fd_))
+            return false;
+        fd_ = -1;
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
 
 class PeerProcess {
 public:
+    enum class Listening { OnNetPort, OnAnyPort };
+
     // `prefs`: the preferences file, name and value lines; `ports`: serial ports offered.
-    bool start(const QByteArray& prefs, const QStringList& ports = {})
+    // A SERVER started OnAnyPort listens on a port the system picks: see listeningPort().
+    bool start(const QByteArray& prefs, const QStringList& ports = {}, Listening listening = Listening::OnNetPort)
     {
         if (!config_.isValid())
             return false;
@@ -43,6 +80,8 @@ public:
         QStringList args;
         for (const QString& port : ports)
             args << QStringLiteral("--port") << port;
+        if (listening == Listening::OnAnyPort)
+            args << QStringLiteral("--any-port");
         process_.start(QStringLiteral(VEXLO_PEER_PATH), args);
         return process_.waitForStarted(5000) && waitForLine(QStringLiteral("READY"), 10000);
     }
@@ -88,6 +127,9 @@ public:
         }
         return {};
     }
+
+    // The port a SERVER listens on (0 when it does not).
+    quint16 listeningPort() { return state(QStringLiteral("listening")) == QLatin1String("1") ? state(QStringLiteral("port")).toUShort() : 0; }
 
     bool waitForState(const QString& field, const QString& value, int timeoutMs = 5000)
     {

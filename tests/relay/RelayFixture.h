@@ -16,23 +16,33 @@ inline QByteArray serverPrefs(quint16 port)
     return "NetStat\n2\nNetPort\n" + QByteArray::number(port) + "\n";
 }
 
+// A SERVER that will listen on whatever port the system gives it.
+inline QByteArray serverPrefsAnyPort()
+{
+    return "NetStat\n2\n";
+}
+
 inline QByteArray clientPrefs(quint16 port)
 {
     return "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n" + QByteArray::number(port) + "\n";
 }
 
 struct Relay {
-    quint16 port = freePort();
+    quint16 port = 0; // the SERVER's, once it listens
     PtyMeter meter;
     std::unique_ptr<PeerProcess> server = std::make_unique<PeerProcess>();
     std::unique_ptr<LinkSession> client;
 
-    // Starts the meter and the SERVER, and waits for the SERVER's own link-up.
+    // Starts the meter and the SERVER on a port of its own, and waits for the SERVER's
+    // own link-up.
     bool startServer()
     {
         if (!meter.isPlugged() && !meter.open())
             return false;
-        return server->start(serverPrefs(port), {meter.portPath()}) && meter.waitForReceived("VVVPPMMNN", 8000);
+        if (!server->start(serverPrefsAnyPort(), {meter.portPath()}, PeerProcess::Listening::OnAnyPort))
+            return false;
+        port = server->listeningPort();
+        return port != 0 && meter.waitForReceived("VVVPPMMNN", 8000);
     }
 
     // A new SERVER process on the same port and meter, after the old one has gone.
@@ -55,6 +65,19 @@ struct Relay {
             return false;
         startClient();
         return client->waitForLinkUp(8000);
+    }
+
+    // Both copies with the meter giving `forward` and `reflected` watts, until the CLIENT
+    // shows `firstReadout` as its forward power.
+    bool startBoth(double forward, double reflected, const QString& firstReadout)
+    {
+        meter.model().setPower(forward, reflected);
+        if (!startBoth())
+            return false;
+        if (QTest::qWaitFor([&] { return window()->FWDwatts->text() == firstReadout; }, 5000))
+            return true;
+        qWarning() << "the CLIENT reads" << window()->FWDwatts->text() << "instead of" << firstReadout;
+        return false;
     }
 
     // The meter's alarm on, tripping above an SWR of 2; the power leaves it quiet for now.

@@ -1,6 +1,7 @@
 // An SWR alarm seen by both copies, and cleared from the CLIENT.
 
 #include "RelayFixture.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include <QPushButton>
 
@@ -10,6 +11,7 @@ private slots:
     void bothCopiesShowTheAlarmAndClearOnTheClientClearsTheMeter()
     {
         Relay r;
+        ModalWatchdog watchdog(QStringLiteral("the CLIENT's alarm box closed by its Clear button"), 20000);
         r.armMeterAlarm();
         QVERIFY(r.startBoth());
         QTRY_VERIFY(r.meter.received().endsWith("ZZ")); // both burst are over

@@ -2,6 +2,7 @@
 // so once and tries again calmly.
 
 #include "RelayFixture.h"
+#include "tests/support/ModalWatchdog.h"
 
 #include "core/Ui.h"
 
@@ -13,9 +14,7 @@ private slots:
     void theClientReconnectsWhenTheServerComesBack()
     {
         Relay r;
-        r.meter.model().setPower(150, 6);
-        QVERIFY(r.startBoth());
-        QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
+        QVERIFY(r.startBoth(150, 6, QStringLiteral("150.00")));
 
         r.server->kill();
         QTRY_VERIFY_WITH_TIMEOUT(!globals::m_Connected, 8000); // 80 silent ticks
@@ -33,6 +32,7 @@ private slots:
     void theClientReconnectsAlsoDuringAnAlarm()
     {
         Relay r;
+        ModalWatchdog watchdog(QStringLiteral("the CLIENT's alarm box closed by Clear after the SERVER came back"), 40000);
         r.armMeterAlarm();
         QVERIFY(r.startBoth());
 
@@ -60,7 +60,8 @@ private slots:
     {
         Relay r;
         QTcpServer squatter;
-        QVERIFY(squatter.listen(QHostAddress::Any, r.port));
+        QVERIFY(squatter.listen(QHostAddress::Any, 0));
+        r.port = squatter.serverPort();
         QVERIFY(r.meter.open());
         QVERIFY(r.server->start(serverPrefs(r.port), {r.meter.portPath()}));
         QTRY_COMPARE(r.server->messages().size(), 1);

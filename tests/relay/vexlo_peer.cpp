@@ -3,10 +3,14 @@
 // CLIENT in another process and still look inside it.
 //
 //   vexlo_peer [--port PATH]...     serial ports to offer instead of the system's
+//              [--any-port]         a SERVER listens on a free port the system picks
+//                                   ("state" reports it as port=N) instead of NetPort
 //
 // Commands, one per line: "state", "click NAME" (a button of the meter window),
 // "key TEXT", "clear" (the message box's button), "quit". Every command is answered by
 // one line; messages the application shows are printed as "MESSAGE <text>".
+
+#include "DesignFaces.h"
 
 #include "core/App.h"
 #include "core/MeterWindowHost.h"
@@ -45,7 +49,7 @@ MeterWindow* meterWindow()
 
 QWidget* openBox()
 {
-    return windows::hooks().openMessageBox ? dynamic_cast<QWidget*>(windows::hooks().openMessageBox()) : nullptr;
+    return dynamic_cast<QWidget*>(windows::openMessageBox());
 }
 
 QString state()
@@ -59,6 +63,7 @@ QString state()
       << QString("alarm=%1").arg(int(globals::m_Alarm))
       << QString("box=%1").arg(int(openBox() != nullptr))
       << QString("listening=%1").arg(int(w->Socket1->IsListening()))
+      << QString("port=%1").arg(w->Socket1->port())
       << QString("client=%1").arg(int(w->Socket1->IsConnected()))
       << QString("serial=%1").arg(int(w->Serial1->isOpen()))
       << QString("fwd=%1").arg(w->FWDwatts->text())
@@ -102,6 +107,7 @@ void handle(const QString& line)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    requireDesignFaces();
 
     QStringList ports;
     const QStringList args = QCoreApplication::arguments();
@@ -109,6 +115,7 @@ int main(int argc, char** argv)
         if (args[i] == QLatin1String("--port"))
             ports << args[++i];
     }
+    RelaySocket::listenOnAnyPortForTesting(args.contains(QLatin1String("--any-port")));
     platform::setSerialPortNamesOverride(ports);
     platform::setMessageHandlerForTesting([](const QString& text) { reply(QStringLiteral("MESSAGE ") + text); });
 

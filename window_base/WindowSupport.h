@@ -1,18 +1,20 @@
 #pragma once
 
-// Helpers shared by the information windows: placement, fonts and colours, and the
+// Helpers shared by the secondary windows: placement, fonts and colours, and the
 // mouse-press handling of the floating twins.
 
 #include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
+#include <cstdint>
 #include <functional>
 
 class QWidget;
 
-namespace info_windows {
+namespace window_base {
 
 enum class Style { Document, Floating };
 
@@ -24,6 +26,14 @@ int centredCoordinate(int parentPos, int parentSize, int ownSize);
 // Where a window of `size` goes when nothing places it: centred on the primary screen's
 // available area.
 QPoint firstPlacement(const QSize& size);
+
+// The main screen's area, as a stored window position is kept on it; empty without a screen.
+QRect mainScreen();
+
+// A stored coordinate of a window kept on the main screen, as the meter window keeps its
+// own: from `screenStart` to `screenStart + screenSize - ownSize`, and `screenStart` when
+// the window is the larger.
+int keptOnScreen(std::int64_t value, int screenStart, int screenSize, int ownSize);
 
 // Window flags of a fixed-size window of the style: title and close button, a minimise
 // button when asked; the floating style stays on top of other windows.
@@ -72,4 +82,4 @@ private:
     static inline QPointer<Window> window_;
 };
 
-} // namespace info_windows
+} // namespace window_base

@@ -1,4 +1,4 @@
-#include "info_windows/WindowSupport.h"
+#include "window_base/WindowSupport.h"
 
 #include "core/Ui.h"
 
@@ -8,10 +8,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace info_windows {
+namespace window_base {
 
 int centredCoordinate(int parentPos, int parentSize, int ownSize)
 {
@@ -31,6 +32,18 @@ QPoint firstPlacement(const QSize& size)
     const QRect area = screen->availableGeometry();
     return {centredCoordinate(area.x(), area.width(), size.width()),
             centredCoordinate(area.y(), area.height(), size.height())};
+}
+
+QRect mainScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+int keptOnScreen(std::int64_t value, int screenStart, int screenSize, int ownSize)
+{
+    const std::int64_t last = std::int64_t(screenStart) + screenSize - ownSize;
+    return int(std::max<std::int64_t>(screenStart, std::min(value, last)));
 }
 
 Qt::WindowFlags windowFlags(Style style, bool minimiseButton, Qt::WindowType kind)
@@ -94,4 +107,4 @@ bool MousePressWatcher::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-} // namespace info_windows
+} // namespace window_base
