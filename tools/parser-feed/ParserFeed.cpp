@@ -17,7 +17,8 @@
 
 namespace {
 
-// Closes as soon as it is shown, after doing what its button does.
+// Closes as soon as it is shown, after doing what its button does; it never stays open,
+// so it never registers as the open box.
 class AnsweringAlarmBox : public MessageBoxHost {
 public:
     void setButtonCaption(const QString&) override {}
@@ -45,7 +46,6 @@ ParserFeed::ParserFeed(int pauseScalePercent)
     globals::resetToStartValues();
     meter_window::install();
     windows::hooks().messageBox = [] { return static_cast<MessageBoxHost*>(&alarmBox); };
-    windows::hooks().openMessageBox = [] { return static_cast<MessageBoxHost*>(nullptr); };
     EasyPrefs::InitPrefFile(QStringLiteral("VexloPrefs"));
     window_ = static_cast<MeterWindow*>(meter_window::create());
     window_->show();
