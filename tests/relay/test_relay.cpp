@@ -97,7 +97,9 @@ private slots:
         QVERIFY(r.meter.waitForReceived(wholeBurst, 8000));
         QVERIFY(r.client->waitForLinkUp(8000));
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
-        QCOMPARE(r.window()->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"));
+        // The version answers may have come with the data that brought the CLIENT's link
+        // up, which is dropped; then the next status record says so.
+        QTRY_COMPARE(r.window()->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"));
         QCOMPARE(r.server->state("client"), QStringLiteral("1"));
 
         r.meter.model().setPower(80, 2);
@@ -277,7 +279,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(client.bytesToWrite() == 0, 20000);
         QTest::qWait(500);
         const qint64 after = r.server->residentKb();
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer holds freed memory back: its resident size says nothing
         QVERIFY2(after - before < 16 * 1024, qPrintable(QString("%1 kB -> %2 kB").arg(before).arg(after)));
+#endif
         QCOMPARE(r.server->state("client"), QStringLiteral("1")); // still alive and serving
         r.meter.clearReceived();
         QVERIFY(r.meter.waitForReceived("Z"));
