@@ -83,14 +83,6 @@ MeterWindow::MeterWindow(Style style, QWidget* parent)
             case QSerialPort::WriteError:
                 onSerialError();
                 break;
-            case QSerialPort::DeviceNotFoundError:
-            case QSerialPort::PermissionError:
-            case QSerialPort::OpenError:
-                // Whoever tried to open it (the opening, a change of port) has said so:
-                // from here on the probe looks for the device, as after an unplug.
-                if (!Serial1->isOpen())
-                    retrySerialPort();
-                break;
             default:
                 break;
             }
@@ -219,8 +211,12 @@ bool MeterWindow::openAttachedSerialPort()
         return false;
     if (Serial1->isOpen())
         return true;
-    if (!Serial1->open(QIODevice::ReadWrite))
+    if (!Serial1->open(QIODevice::ReadWrite)) {
+        // Whoever asked (the opening, a change of port, the probe) has said so: from
+        // here on the probe looks for the device, as after an unplug.
+        retrySerialPort();
         return false;
+    }
     // Ports without modem lines refuse this; that is no error here.
     Serial1->setRequestToSend(false);
     Serial1->clearError();
@@ -245,11 +241,7 @@ bool MeterWindow::openSerialLink(const QString& portName)
             closeSerialLink();
         Serial1->setPortName(portName);
     }
-    if (openAttachedSerialPort())
-        return true;
-    if (!Serial1->portName().isEmpty())
-        retrySerialPort();
-    return false;
+    return openAttachedSerialPort();
 }
 
 QString MeterWindow::attachedSerialPort() const

@@ -146,7 +146,8 @@ private:
 
     // Opens Serial1 on the chosen port with RTS off; false when it does not open.
     bool openSerialPort();
-    // Opens the port last attached to Serial1, with RTS off.
+    // Opens the port last attached to Serial1, with RTS off; one that does not open is
+    // looked for again by the probe.
     bool openAttachedSerialPort();
     // Waits, bounded, until Serial1 has sent what it was given.
     void waitUntilSerialSent();

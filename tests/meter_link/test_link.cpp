@@ -195,12 +195,9 @@ private slots:
         if (portChange) {
             s = std::make_unique<LinkSession>(SessionOptions{.mode = mode, .prefs = prefs});
             QVERIFY(s->waitForLinkUp());
-            // What the setup window's change of port does, onto a port whose device is absent.
-            QSerialPort* port = s->window->Serial1;
-            port->clear();
-            port->close();
-            port->setPortName(path);
-            QVERIFY(!port->open(QIODevice::ReadWrite));
+            // The setup window's change of port, onto a port whose device is absent.
+            s->window->closeSerialLink();
+            QVERIFY(!s->window->openSerialLink(path));
             globals::m_Connected = false;
             globals::Send(";");
             QVERIFY(s->messages.isEmpty());
