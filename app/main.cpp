@@ -45,11 +45,22 @@ void exitCleanlyOnSignals(QObject* owner)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// Between its small repaints the program only waits on its port and timers, and GLib's
+// event loop, Qt's default here, costs more than that work: it wakes itself for every
+// posted event and every change of a port's watch. Qt's own loop does not. A user's own
+// setting wins.
+void chooseLightEventLoop()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     platform::keepFreedBuffersOutOfTheHeap();
+    chooseLightEventLoop();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexlo"));
     exitCleanlyOnSignals(&application);

@@ -32,10 +32,38 @@ void Canvas::surfaceChanged()
         update();
 }
 
+namespace {
+bool everyPixelOpaque(const QPixmap& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return !picture.isNull();
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 void Canvas::setBackdrop(const QPixmap& backdrop)
 {
     backdrop_ = backdrop;
+    backdropOpaque_ = everyPixelOpaque(backdrop);
+    updateOpaqueness();
     update();
+}
+
+// A backdrop that covers the canvas with opaque pixels hides whatever lies below, so the
+// window need not paint the parent there first: a bar's repaint costs only itself.
+void Canvas::updateOpaqueness()
+{
+    const QSize covered = backdrop_.deviceIndependentSize().toSize();
+    setAttribute(Qt::WA_OpaquePaintEvent,
+                 backdropOpaque_ && covered.width() >= width() && covered.height() >= height());
 }
 
 void Canvas::paintEvent(QPaintEvent*)
@@ -53,5 +81,6 @@ void Canvas::paintEvent(QPaintEvent*)
 
 void Canvas::resizeEvent(QResizeEvent*)
 {
+    updateOpaqueness();
     graphics();
 }

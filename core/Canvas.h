@@ -37,8 +37,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateOpaqueness();
+
     QPixmap surface_;
     QPixmap backdrop_;
+    bool backdropOpaque_ = false;
     bool painting_ = false;
     std::optional<DrawnState> drawn_;
 };

@@ -49,6 +49,9 @@ struct MeterControls {
     platform::ModeTimer* Timer1 = nullptr;
     platform::ModeTimer* ALARMtimer = nullptr;
     platform::ModeTimer* PeakTimer = nullptr;
+    // Ticks on demand: whoever reads the bars' positions or changes the decay rate
+    // catches it up first (see settleDecay).
+    platform::ModeTimer* decayTimer = nullptr;
 
     QSerialPort* Serial1 = nullptr;
 };

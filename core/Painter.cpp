@@ -5,6 +5,7 @@
 #include "core/MeterWindowHost.h"
 #include "core/Windows.h"
 #include "core/globals.h"
+#include "platform/ModeTimer.h"
 
 #include <QPainter>
 
@@ -54,6 +55,13 @@ void drawLeftPart(QPainter& painter, const QPixmap* picture, Integer x, Integer 
 
 } // namespace
 
+void settleDecay()
+{
+    MeterWindowHost* window = windows::meterWindow();
+    if (platform::ModeTimer* decay = window ? window->controls().decayTimer : nullptr)
+        decay->catchUp();
+}
+
 void PaintBar(const QString& bar)
 {
     bufferedPaint(bar);
@@ -65,6 +73,7 @@ void bufferedPaint(const QString& bar)
     if (!window)
         return;
     MeterControls& c = window->controls();
+    settleDecay();
 
     Canvas* canvas = nullptr;
     Integer position = 0;

@@ -354,6 +354,7 @@ void handleRecord(QByteArrayView record)
     MeterControls* c = meterControls();
     if (!c)
         return;
+    settleDecay();
 
     switch (record[0]) {
     case 'F':

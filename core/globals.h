@@ -36,6 +36,10 @@ void SendInitCommand(const QByteArray& cmd, Integer n);
 // Record parser: frames globals::m_vexlodata into ";"-ended records and applies them.
 void processvexlodata();
 
+// Runs the decay ticks owed (the decay timer ticks on demand). Called before the bars'
+// positions or the decay rate are read or changed.
+void settleDecay();
+
 // Bar painter: redraws the bar "FWD", "REF" or "SWR" of the meter window.
 void PaintBar(const QString& bar);
 void bufferedPaint(const QString& bar);

@@ -467,6 +467,7 @@ void MeterWindow::DROPbutton_Action()
 
 void MeterWindow::DECAYbutton_Action()
 {
+    globals::settleDecay(); // the ticks owed fall at the old rate
     globals::m_DECAYcnt += 1;
     if (globals::m_DECAYcnt == 7)
         globals::m_DECAYcnt = 4;
@@ -529,6 +530,7 @@ bool MeterWindow::Event_KeyDown(const QString& key)
     } else if (k == QLatin1String("E")) {
         globals::Send("P");
     } else if (k == QLatin1String("C")) {
+        globals::settleDecay();
         globals::m_DECAYcnt = globals::m_DECAYcnt < 6 ? globals::m_DECAYcnt + 1 : 4;
         globals::Send(QByteArray::number(globals::m_DECAYcnt));
     } else {

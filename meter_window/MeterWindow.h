@@ -102,7 +102,6 @@ public:
     QWidget* Canvas1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
-    platform::ModeTimer* decayTimer = nullptr;
     RelaySocket* Socket1 = nullptr;
     // Keyer link controls: built with their design values; nothing opens or starts them in a run.
     QSerialPort* uHSerial = nullptr;

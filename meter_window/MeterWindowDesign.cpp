@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/BarPictures.h"
 #include "core/Canvas.h"
+#include "meter_window/CachedGroupBox.h"
 #include "core/Ui.h"
 #include "keyer/DiddleThread.h"
 #include "meter_window/BevelButton.h"
@@ -80,6 +81,7 @@ struct Timer {
     int period;
     int mode;
     Handler handler; // nullptr: left unbound
+    bool ticksOnDemand = false;
 };
 
 // Non-visual controls whose settings are not a timer's.
@@ -301,7 +303,9 @@ std::vector<Step> step3()
 {
     using W = MeterWindow;
     return {
-        Timer{"decayTimer", &W::decayTimer, 20, 2, &W::decayTimer_Action},
+        // Its ticks show only through the bars: the readers catch it up, so it does not
+        // wake the program fifty times a second.
+        Timer{"decayTimer", &W::decayTimer, 20, 2, &W::decayTimer_Action, true},
         Control{"Canvas2", Kind::Canvas, nullptr, 314, 14, 87, 39, "", 0, Plain, Left, 9, Black, &W::Canvas2},
         Timer{"ALARMtimer", &W::ALARMtimer, 1000, 0, &W::ALARMtimer_Action},
     };
@@ -398,7 +402,7 @@ QWidget* makeWidget(Kind kind)
         return label;
     }
     case Kind::GroupBox:
-        return new QGroupBox;
+        return new CachedGroupBox;
     case Kind::Radio:
         return new ClickOnRadioButton;
     case Kind::PushButton:
@@ -429,6 +433,10 @@ void applyDesign(QWidget* central, QWidget* widget, const Control& c)
     widget->setParent(parent);
     const QPoint origin = parent == central ? QPoint() : parent->mapTo(central, QPoint());
     widget->setGeometry(QRect(QPoint(c.left, c.top) - origin, QSize(c.width, c.height)));
+    // A label of free size asks its parent for a new layout at every new text, an event
+    // for nothing three times a reading: the window has no layouts, each box is placed.
+    if (qobject_cast<QLabel*>(widget))
+        widget->setFixedSize(c.width, c.height);
     widget->setProperty("TabIndex", c.tab);
 
     // Every font is set in full, so a control of the default size does not take the size
@@ -559,6 +567,7 @@ void build(MeterWindow& w, const Timer& t)
     auto* timer = new platform::ModeTimer(&w);
     timer->setObjectName(QString::fromUtf8(t.name));
     timer->setPeriod(t.period);
+    timer->setTicksOnDemand(t.ticksOnDemand);
     timer->setMode(t.mode);
     w.*t.slot = timer;
     if (t.handler)

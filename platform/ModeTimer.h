@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace platform {
@@ -21,8 +22,26 @@ public:
     void setPeriod(int ms);
     int period() const { return interval(); }
 
+    // Ticks on demand, for a fast timer whose ticks only change state that is read at
+    // known places: instead of waking the event loop every period, the readers call
+    // catchUp(), which emits `action` once for every period ended since the last tick,
+    // in the phase a waking timer would have kept. A slow wake-up catches up too, so the
+    // ticks owed never pile up. Mode and period work as for any other timer.
+    void setTicksOnDemand(bool onDemand);
+    void catchUp();
+
 signals:
     void action();
+
+private:
+    void startOnDemand(int mode);
+
+    bool onDemand_ = false;
+    int demandMode_ = Off;
+    QElapsedTimer sinceStart_;
+    qint64 ticksRun_ = 0;
+    quint64 starts_ = 0;
+    QTimer* catchUpTimer_ = nullptr;
 };
 
 } // namespace platform
