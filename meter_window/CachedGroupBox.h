@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QPixmap>
 
+#include <array>
+
 // A group box that draws its frame and title once and shows that picture afterwards.
 // The readouts and bars inside it change many times a second and are not opaque, so
 // every change repaints the box below them; the style's frame drawing (a picture loaded
@@ -11,10 +13,12 @@ class CachedGroupBox : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
 
+    using DrawnFrom = std::array<qint64, 11>;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPixmap frame_;
-    qint64 drawnKey_[6] = {};
+    DrawnFrom drawnFrom_{};
 };

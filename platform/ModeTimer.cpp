@@ -1,12 +1,28 @@
 #include "platform/ModeTimer.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace platform {
 
 namespace {
 // How often a timer ticking on demand catches up by itself: few wake-ups, and at most
 // this many milliseconds of ticks owed at any time.
 constexpr int catchUpEveryMs = 500;
+
+qint64 steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 (*clockNowMs)() = &steadyNowMs;
 } // namespace
+
+void ModeTimer::setClockForTesting(qint64 (*now)())
+{
+    clockNowMs = now ? now : &steadyNowMs;
+}
 
 ModeTimer::ModeTimer(QObject* parent)
     : QTimer(parent)
@@ -18,6 +34,9 @@ ModeTimer::ModeTimer(QObject* parent)
 void ModeTimer::setMode(int mode)
 {
     if (onDemand_) {
+        const bool starting = (mode == Single || mode == Multiple) && demandMode_ != mode;
+        if (mode == Off || starting)
+            catchUp(); // a waking timer would have run these before it stopped or restarted
         if (mode == Off)
             demandMode_ = Off;
         else if ((mode == Single || mode == Multiple) && demandMode_ != mode)
@@ -90,27 +109,32 @@ void ModeTimer::setTicksOnDemand(bool onDemand)
 void ModeTimer::startOnDemand(int mode)
 {
     demandMode_ = mode;
-    ++starts_;
     ticksRun_ = 0;
-    sinceStart_.start();
+    // Started from a tick's handler: from that tick's time, as a waking timer would be.
+    startedAtMs_ = catchingUp_ ? tickAtMs_ : clockNowMs();
     catchUpTimer_->start();
 }
 
 void ModeTimer::catchUp()
 {
-    if (!onDemand_ || demandMode_ == Off)
+    // A tick's handler runs at its tick's time: it owes nothing further.
+    if (!onDemand_ || catchingUp_)
         return;
-    const qint64 due = interval() > 0 ? sinceStart_.elapsed() / interval() : ticksRun_ + 1;
-    // A tick's handler may stop the timer or start it anew: the ticks owed end there.
-    const quint64 run = starts_;
-    while (demandMode_ != Off && starts_ == run && ticksRun_ < due) {
+    catchingUp_ = true;
+    const qint64 now = clockNowMs();
+    while (demandMode_ != Off) {
+        const qint64 dueAt = startedAtMs_ + (ticksRun_ + 1) * std::max(1, interval());
+        if (dueAt > now)
+            break;
         ++ticksRun_;
+        tickAtMs_ = dueAt;
         if (demandMode_ == Single) {
             demandMode_ = Off;
             catchUpTimer_->stop();
         }
-        emit action();
+        emit action(); // may stop the timer, or start it anew from this tick
     }
+    catchingUp_ = false;
 }
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace platform {
@@ -26,9 +25,14 @@ public:
     // known places: instead of waking the event loop every period, the readers call
     // catchUp(), which emits `action` once for every period ended since the last tick,
     // in the phase a waking timer would have kept. A slow wake-up catches up too, so the
-    // ticks owed never pile up. Mode and period work as for any other timer.
+    // ticks owed never pile up. Mode and period work as for any other timer; stopping or
+    // restarting it first runs the ticks owed.
     void setTicksOnDemand(bool onDemand);
     void catchUp();
+
+    // Tests move time by hand: `now` returns milliseconds on a steady clock; nullptr
+    // restores the real one.
+    static void setClockForTesting(qint64 (*now)());
 
 signals:
     void action();
@@ -38,9 +42,10 @@ private:
 
     bool onDemand_ = false;
     int demandMode_ = Off;
-    QElapsedTimer sinceStart_;
+    qint64 startedAtMs_ = 0;
     qint64 ticksRun_ = 0;
-    quint64 starts_ = 0;
+    bool catchingUp_ = false;
+    qint64 tickAtMs_ = 0;
     QTimer* catchUpTimer_ = nullptr;
 };
 

@@ -331,7 +331,8 @@ private slots:
         QCOMPARE(globals::m_FWDprogress, 150);
 
         s.window->decayTimer->setMode(platform::ModeTimer::Multiple);
-        QTRY_VERIFY(globals::m_FWDprogress <= 100); // 6 steps every 20 ms
+        // 6 steps every 20 ms, run when the bars are read.
+        QTRY_VERIFY((s.window->decayTimer->catchUp(), globals::m_FWDprogress <= 100));
         s.window->decayTimer->setMode(platform::ModeTimer::Off);
         const globals::Integer decayed = globals::m_FWDprogress;
 

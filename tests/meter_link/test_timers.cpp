@@ -182,6 +182,45 @@ private slots:
         const QByteArray received = s.meter.received().chopped(1);
         QVERIFY2(matchesPolls(received, sent), received.constData());
     }
+
+    // The decay timer does not wake the program every 20 ms: a reading, a repaint or a
+    // new decay rate first runs the ticks that have fallen since the last ones, so the
+    // bars stand where a waking timer would have left them, each tick at its own rate.
+    void decayTicksFallWhenTheBarsAreRead()
+    {
+        static qint64 nowMs = 0;
+        nowMs = 1000;
+        platform::ModeTimer::setClockForTesting([] { return nowMs; });
+        const auto realClock = qScopeGuard([] { platform::ModeTimer::setClockForTesting(nullptr); });
+
+        TickSession s(globals::StandAlone);
+        MeterWindow* w = s.window;
+        globals::m_Connected = true;
+        globals::m_Range = 3; // 200 W
+        globals::m_DECAYcnt = 5; // MED: 4 a tick
+        w->decayTimer->setMode(platform::ModeTimer::Multiple);
+        QCOMPARE(w->decayTimer->mode(), int(platform::ModeTimer::Multiple));
+        QVERIFY2(!w->decayTimer->isActive(), "no wake-up every period");
+
+        LinkSession::feed("F01500P1;");
+        QCOMPARE(globals::m_FWDprogress, 150);
+        nowMs += 50; // ticks at 20 and 40
+        globals::PaintBar(QStringLiteral("FWD"));
+        QCOMPARE(globals::m_FWDprogress, 142);
+        nowMs += 30; // ticks at 60 and 80, still MED
+        w->DECAYbutton->click(); // FAST from here: 6 a tick
+        QCOMPARE(globals::m_DECAYcnt, 6);
+        nowMs += 45; // ticks at 100 and 120
+        LinkSession::feed("F00500P1;"); // lower than the bar: it keeps decaying
+        QCOMPARE(globals::m_FWDprogress, 122);
+
+        nowMs += 20; // one more tick, run when the timer stops as a waking one would have
+        w->decayTimer->setMode(platform::ModeTimer::Off);
+        QCOMPARE(globals::m_FWDprogress, 116);
+        nowMs += 1000;
+        globals::PaintBar(QStringLiteral("FWD"));
+        QCOMPARE(globals::m_FWDprogress, 116); // stopped: nothing more is owed
+    }
 };
 
 QTEST_MAIN(TimersTest)
