@@ -3,7 +3,7 @@
 // instead, in one run, and prints the figures.
 //
 //   vexlo-bench latency --vexlo PATH [--socat PATH] [--probes N]
-//   vexlo-bench cpu     --vexlo PATH --poller PATH [--seconds S]
+//   vexlo-bench cpu     --vexlo PATH --poller PATH [--seconds S] [--rounds N]
 //   vexlo-bench flood   --vexlo PATH --fake-meter PATH [--seconds S] [--write-size BYTES]
 //
 // Traffic stays on 127.0.0.1. Every wait is bounded. Lines starting with "TABLE|" are the
@@ -493,7 +493,7 @@ int latency(const Options& options)
 
 int cpu(const Options& options)
 {
-    const int seconds = options.number("seconds", 30);
+    const int seconds = options.number("seconds", 20);
     ScratchDir vexloDir;
     ScratchDir pollerDir;
     PtyMeter vexloMeter(true);
@@ -514,24 +514,39 @@ int cpu(const Options& options)
     vexlo->requireRunning();
     poller.requireRunning();
 
-    const double vexloStart = vexlo->cpuSeconds();
-    const double pollerStart = poller.cpuSeconds();
-    const long vexloPolls = vexloMeter.polls();
-    const long pollerPolls = pollerMeter.polls();
-    const auto start = Clock::now();
-    serveBoth(seconds * 1000);
-    const double elapsed = msSince(start) / 1000;
-    vexlo->requireRunning();
-    poller.requireRunning();
-    const double vexloPercent = 100 * (vexlo->cpuSeconds() - vexloStart) / elapsed;
-    const double pollerPercent = 100 * (poller.cpuSeconds() - pollerStart) / elapsed;
-
-    std::printf("Running cost: polling at 40 ms, bars moving, %.0f s side by side\n", elapsed);
+    // Several rounds side by side: a shared machine's noise moves one round's ratio by a
+    // tenth or more; the table takes the median round.
+    const int rounds = options.number("rounds", 3);
+    std::printf("Running cost: polling at 40 ms, bars moving, %d rounds of %d s side by side\n", rounds, seconds);
     describeDisplay();
-    std::printf("  Vexlo         %.2f %% of a core, %.1f polls/s\n", vexloPercent, (vexloMeter.polls() - vexloPolls) / elapsed);
-    std::printf("  plain poller  %.2f %% of a core, %.1f polls/s\n", pollerPercent, (pollerMeter.polls() - pollerPolls) / elapsed);
-    tableRow("Running cost (CPU, 40 ms polls)", format("%.2f %%", vexloPercent),
-             "plain Qt poller " + format("%.2f %%", pollerPercent), vexloPercent / pollerPercent, "≤ 0.8×");
+    struct Round {
+        double vexloPercent, pollerPercent;
+    };
+    std::vector<Round> measured;
+    for (int round = 1; round <= rounds; ++round) {
+        const double vexloStart = vexlo->cpuSeconds();
+        const double pollerStart = poller.cpuSeconds();
+        const long vexloPolls = vexloMeter.polls();
+        const long pollerPolls = pollerMeter.polls();
+        const auto start = Clock::now();
+        serveBoth(seconds * 1000);
+        const double elapsed = msSince(start) / 1000;
+        vexlo->requireRunning();
+        poller.requireRunning();
+        const Round r{100 * (vexlo->cpuSeconds() - vexloStart) / elapsed,
+                      100 * (poller.cpuSeconds() - pollerStart) / elapsed};
+        std::printf("  round %d: Vexlo %.2f %% of a core (%.1f polls/s), plain poller %.2f %% (%.1f polls/s): %.2f×\n",
+                    round, r.vexloPercent, (vexloMeter.polls() - vexloPolls) / elapsed, r.pollerPercent,
+                    (pollerMeter.polls() - pollerPolls) / elapsed, r.vexloPercent / r.pollerPercent);
+        measured.push_back(r);
+    }
+    std::sort(measured.begin(), measured.end(), [](const Round& a, const Round& b) {
+        return a.vexloPercent / a.pollerPercent < b.vexloPercent / b.pollerPercent;
+    });
+    const Round& median = measured[measured.size() / 2];
+    tableRow("Running cost (CPU, 40 ms polls)", format("%.2f %%", median.vexloPercent),
+             "plain Qt poller " + format("%.2f %%", median.pollerPercent), median.vexloPercent / median.pollerPercent,
+             "≤ 0.8×");
     return 0;
 }
 
