@@ -4,36 +4,16 @@
 #include <QPainter>
 #include <QStyleOptionGroupBox>
 
-#include <algorithm>
-#include <iterator>
-
-namespace {
-
-// Everything the style draws a group box from.
-CachedGroupBox::DrawnFrom drawnFrom(const QStyleOptionGroupBox& option, const QWidget& box)
-{
-    return {qint64(option.state),
-            qint64(option.features) << 32 | qint64(option.textAlignment),
-            qint64(option.lineWidth) << 32 | option.midLineWidth,
-            qint64(option.subControls) << 32 | qint64(option.activeSubControls),
-            qint64(option.textColor.rgba64()),
-            qint64(qHash(option.text)),
-            qint64(option.palette.cacheKey()),
-            qint64(qHash(box.font().key())),
-            qint64(option.rect.width()) << 32 | option.rect.height(),
-            qint64(option.direction) << 32 | qint64(box.devicePixelRatio() * 1000),
-            qint64(reinterpret_cast<quintptr>(box.style()))};
-}
-
-} // namespace
-
 void CachedGroupBox::paintEvent(QPaintEvent* event)
 {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const DrawnFrom key = drawnFrom(option, *this);
     const qreal ratio = devicePixelRatio();
-    if (frame_.isNull() || key != drawnFrom_) {
+    const DrawnFrom from{option.state,       option.features,  option.textAlignment, option.lineWidth,
+                         option.midLineWidth, option.subControls, option.activeSubControls, option.textColor,
+                         option.text,        option.palette.cacheKey(), font(), option.rect.size(),
+                         option.direction,   ratio,            style()};
+    if (frame_.isNull() || from != drawnFrom_) {
         frame_ = QPixmap(size() * ratio);
         frame_.setDevicePixelRatio(ratio);
         frame_.fill(Qt::transparent);
@@ -43,7 +23,7 @@ void CachedGroupBox::paintEvent(QPaintEvent* event)
         painter.setPen(palette().color(foregroundRole()));
         painter.setBrush(palette().brush(backgroundRole()));
         style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
-        drawnFrom_ = key;
+        drawnFrom_ = from;
     }
     QPainter painter(this);
     const QRect dirty = event->rect();

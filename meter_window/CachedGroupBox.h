@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QGroupBox>
 #include <QPixmap>
-
-#include <array>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 // A group box that draws its frame and title once and shows that picture afterwards.
 // The readouts and bars inside it change many times a second and are not opaque, so
@@ -13,12 +15,30 @@ class CachedGroupBox : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
 
-    using DrawnFrom = std::array<qint64, 11>;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Everything the style draws the box from: any change draws it anew.
+    struct DrawnFrom {
+        QStyle::State state;
+        QStyleOptionFrame::FrameFeatures features;
+        Qt::Alignment textAlignment;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        QStyle::SubControls subControls;
+        QStyle::SubControls activeSubControls;
+        QColor textColor;
+        QString text;
+        qint64 palette = 0; // the palette's cache key
+        QFont font;
+        QSize size;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        qreal ratio = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const DrawnFrom&) const = default;
+    };
+
     QPixmap frame_;
-    DrawnFrom drawnFrom_{};
+    DrawnFrom drawnFrom_;
 };

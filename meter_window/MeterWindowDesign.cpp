@@ -3,10 +3,10 @@
 #include "core/App.h"
 #include "core/BarPictures.h"
 #include "core/Canvas.h"
-#include "meter_window/CachedGroupBox.h"
 #include "core/Ui.h"
 #include "keyer/DiddleThread.h"
 #include "meter_window/BevelButton.h"
+#include "meter_window/CachedGroupBox.h"
 #include "meter_window/RelaySocket.h"
 #include "platform/ModeTimer.h"
 

@@ -34,12 +34,12 @@ ModeTimer::ModeTimer(QObject* parent)
 void ModeTimer::setMode(int mode)
 {
     if (onDemand_) {
-        const bool starting = (mode == Single || mode == Multiple) && demandMode_ != mode;
-        if (mode == Off || starting)
-            catchUp(); // a waking timer would have run these before it stopped or restarted
+        if ((mode != Off && mode != Single && mode != Multiple) || mode == demandMode_)
+            return;
+        catchUp(); // a waking timer would have run these before it stopped or restarted
         if (mode == Off)
             demandMode_ = Off;
-        else if ((mode == Single || mode == Multiple) && demandMode_ != mode)
+        else if (demandMode_ != mode) // a tick's handler may have started it so already
             startOnDemand(mode);
         if (demandMode_ == Off)
             catchUpTimer_->stop();
@@ -91,18 +91,13 @@ void ModeTimer::setTicksOnDemand(bool onDemand)
     if (onDemand == onDemand_)
         return;
     const int running = mode();
-    if (onDemand_)
-        catchUp();
-    stop();
+    setMode(Off); // on demand, this runs the ticks owed
     onDemand_ = onDemand;
     if (onDemand && !catchUpTimer_) {
         catchUpTimer_ = new QTimer(this);
         catchUpTimer_->setInterval(catchUpEveryMs);
         connect(catchUpTimer_, &QTimer::timeout, this, &ModeTimer::catchUp);
     }
-    if (!onDemand && catchUpTimer_)
-        catchUpTimer_->stop();
-    demandMode_ = Off;
     setMode(running);
 }
 
