@@ -76,15 +76,9 @@ void sendFSK(Integer code)
         sendDatagram(fskChannel, QByteArray(1, char(k)));
         return;
     }
-    // Four frames; the flags byte in the first, the code in the last.
-    QByteArray group = QByteArray::fromHex("08808080" "40808080" "40808080" "48808080");
-    if (flagByte & 0x80)
-        group[0] = char(group[0] | 0x01);
-    group[3] = char(group[3] | flagByte);
-    if (k & 0x80)
-        group[12] = char(group[12] | 0x01);
-    group[15] = char(group[15] | k);
-    writeFrames(group, 16);
+    QByteArray group;
+    const Integer n = appendFsk(k, group);
+    writeFrames(group, n);
 }
 
 void sendHeartBeat()

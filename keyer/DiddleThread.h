@@ -29,7 +29,6 @@ public:
     void Suspend();
     void Resume();
     bool isRunning() const { return running_; }
-    bool isSuspended() const { return suspended_; }
 
     // One pass of the body: keys the head of the queue (with its shift) or one letters
     // shift when the queue is empty, and returns the pause before the next pass in ms.

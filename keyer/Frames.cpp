@@ -71,14 +71,21 @@ Integer appendRadio(UInt8 d, QByteArray& buffer)
     return 4;
 }
 
-Integer appendControl(UInt8 d, QByteArray& buffer, bool middle)
+namespace {
+
+// A group's first frame: the flags byte at position 0.
+void appendFlagsFrame(QByteArray& buffer)
 {
-    // First frame: the flags byte at group position 0.
     buffer.append(char(bit7(flagByte) ? 0x09 : 0x08));
     buffer.append(char(dataMark));
     buffer.append(char(dataMark));
     buffer.append(char(dataMark | flagByte));
-    // Second frame: the command byte at position 1.
+}
+
+// A frame that continues the group, with `d` in its third data byte; `middle` marks it
+// as the group's middle byte.
+void appendContinuingFrame(UInt8 d, QByteArray& buffer, bool middle)
+{
     UInt8 header = continuesGroup;
     if (middle)
         header |= carriesByte3;
@@ -88,7 +95,24 @@ Integer appendControl(UInt8 d, QByteArray& buffer, bool middle)
     buffer.append(char(dataMark));
     buffer.append(char(dataMark));
     buffer.append(char(dataMark | d));
+}
+
+} // namespace
+
+Integer appendControl(UInt8 d, QByteArray& buffer, bool middle)
+{
+    appendFlagsFrame(buffer);
+    appendContinuingFrame(d, buffer, middle); // the command byte at position 1
     return 8;
+}
+
+Integer appendFsk(UInt8 code, QByteArray& buffer)
+{
+    appendFlagsFrame(buffer);
+    appendContinuingFrame(0, buffer, false);
+    appendContinuingFrame(0, buffer, false);
+    appendContinuingFrame(code, buffer, true);
+    return 16;
 }
 
 void writeFrames(const QByteArray& s, Integer)

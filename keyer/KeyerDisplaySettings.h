@@ -23,13 +23,18 @@ public:
     virtual void selectWelcomeMessageRows() = 0;
 };
 
-// The designed values of the keyer display setup window.
+// The designed values of the keyer display setup window; the window starts from them.
+inline constexpr int designedContrast = 5;
+inline constexpr int designedBrightness = 22;
+inline constexpr int welcomeMessageLineFunction = 1; // on both lines
+inline constexpr int designedClockLine = 0;
+
 class DesignedDisplaySettings : public KeyerDisplaySettings {
 public:
-    int contrast() const override { return 5; }
-    int brightness() const override { return 22; }
-    int lineFunction(int) const override { return 1; }
-    int clockLine() const override { return 0; }
+    int contrast() const override { return designedContrast; }
+    int brightness() const override { return designedBrightness; }
+    int lineFunction(int) const override { return welcomeMessageLineFunction; }
+    int clockLine() const override { return designedClockLine; }
     void selectWelcomeMessageRows() override {}
 };
 

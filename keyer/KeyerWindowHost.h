@@ -15,7 +15,6 @@ namespace uH {
 struct KeyerControls {
     QSerialPort* uHSerial = nullptr;
     QUdpSocket* UDPClient = nullptr;
-    platform::ModeTimer* HeartBeat = nullptr;
     platform::ModeTimer* radioDataTimer = nullptr;
     platform::ModeTimer* uHutcTimer = nullptr;
 };

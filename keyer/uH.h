@@ -55,6 +55,9 @@ void install();
 // (8 bytes); each returns the count appended.
 Integer appendRadio(UInt8 d, QByteArray& buffer);
 Integer appendControl(UInt8 d, QByteArray& buffer, bool middle);
+// Appends the four frames that key FSK code `code` (16 bytes): the flags, two empty
+// frames, the code; returns the count appended.
+Integer appendFsk(UInt8 code, QByteArray& buffer);
 
 // Writes whole frames to the keyer port of the meter window in use. `n` is the caller's
 // count and plays no part: all of `s` is written.

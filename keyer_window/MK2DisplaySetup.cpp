@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int textPx = 11;
-constexpr int welcomeMessageRow = 1;
+constexpr int welcomeMessageRow = uH::welcomeMessageLineFunction;
 constexpr int welcomeTextLimit = 16;
 
 struct Row {
@@ -168,10 +168,10 @@ void MK2DisplaySetup::makeControls()
     UTCclockLine[0] = radio(GroupBox2, QStringLiteral("UTCclockLine0"), 300, 35, 52, "None");
     UTCclockLine[1] = radio(GroupBox2, QStringLiteral("UTCclockLine1"), 360, 35, 55, "Line 1");
     UTCclockLine[2] = radio(GroupBox2, QStringLiteral("UTCclockLine2"), 420, 35, 55, "Line 2");
-    UTCclockLine[0]->setChecked(true);
+    UTCclockLine[uH::designedClockLine]->setChecked(true);
     GroupBox3 = group("GroupBox3", 292, 75, 191, 152, "LCD");
-    microKeyer2Contrast = slider(GroupBox3, "microKeyer2Contrast", 131, 1, 12, 5);
-    microKeyer2Brightness = slider(GroupBox3, "microKeyer2Brightness", 179, 15, 25, 22);
+    microKeyer2Contrast = slider(GroupBox3, "microKeyer2Contrast", 131, 1, 12, uH::designedContrast);
+    microKeyer2Brightness = slider(GroupBox3, "microKeyer2Brightness", 179, 15, 25, uH::designedBrightness);
     label(GroupBox3, 18, 360, 107, 55, 18, "Contrast", true);
     label(GroupBox3, 19, 322, 155, 145, 18, "Backlight brightness", true);
     GroupBox4 = group("GroupBox4", 292, 235, 189, 134, "Welcome Messages");

@@ -10,7 +10,7 @@
 
 uH::KeyerControls MeterWindow::keyerControls()
 {
-    return {uHSerial, UDPClient, HeartBeat, radioDataTimer, uHutcTimer};
+    return {uHSerial, UDPClient, radioDataTimer, uHutcTimer};
 }
 
 void MeterWindow::uHSerial_DataAvailable()
