@@ -1,10 +1,23 @@
 #include "core/Ui.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QRadioButton>
 
 namespace ui {
+
+void setDesignFont(QWidget* widget, int px, std::optional<bool> bold)
+{
+    QFont font = QApplication::font(widget);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    if (px > 0)
+        font.setPixelSize(px);
+    if (bold)
+        font.setBold(*bold);
+    widget->setFont(font);
+}
 
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {

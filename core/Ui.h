@@ -5,11 +5,18 @@
 #include <QColor>
 #include <QPalette>
 
+#include <optional>
+
 class QLabel;
 class QWidget;
 class QRadioButton;
 
 namespace ui {
+
+// Sets a control's font in full from the application's font for its class, so that a
+// control of the default size does not take the size of the box it lies in; `px` 0
+// keeps the size, and `bold` unset keeps the weight.
+void setDesignFont(QWidget* widget, int px, std::optional<bool> bold = std::nullopt);
 
 // Sets one colour of a widget's palette, which code and tests can read back.
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);

@@ -5,17 +5,11 @@
 #include "info_windows/AboutWin.h"
 #include "info_windows/HelpWin.h"
 #include "info_windows/MessageWin.h"
+#include "window_base/WindowSupport.h"
 
 namespace info_windows {
 
 namespace {
-
-void bringToFront(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 MessageBoxHost* messageBox()
 {
@@ -36,17 +30,17 @@ void showRestartNotice()
 void showAbout()
 {
     if (globals::isFloat)
-        bringToFront(AboutWinFloat::instance());
+        window_base::bringToFront(AboutWinFloat::instance());
     else
-        bringToFront(AboutWin::instance());
+        window_base::bringToFront(AboutWin::instance());
 }
 
 void showHelp()
 {
     if (globals::isFloat)
-        bringToFront(HelpWinFloat::instance());
+        window_base::bringToFront(HelpWinFloat::instance());
     else
-        bringToFront(HelpWin::instance());
+        window_base::bringToFront(HelpWin::instance());
 }
 
 void install()

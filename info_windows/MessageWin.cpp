@@ -2,6 +2,7 @@
 
 #include "core/MeterWindowHost.h"
 #include "core/globals.h"
+#include "window_base/WindowSupport.h"
 
 #include <QEventLoop>
 #include <QIcon>
@@ -128,9 +129,7 @@ void MessageWindow::showModal()
     QPointer<MessageWindow> self(this);
     QEventLoop loop;
     modalLoop_ = &loop;
-    show();
-    raise();
-    activateWindow();
+    window_base::bringToFront(this);
     if (self && !isClosed())
         loop.exec(QEventLoop::DialogExec);
     if (self)

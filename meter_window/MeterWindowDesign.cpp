@@ -439,14 +439,7 @@ void applyDesign(QWidget* central, QWidget* widget, const Control& c)
         widget->setFixedSize(c.width, c.height);
     widget->setProperty("TabIndex", c.tab);
 
-    // Every font is set in full, so a control of the default size does not take the size
-    // of the group box it lies in.
-    QFont font = QApplication::font(widget);
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    if (c.px > 0)
-        font.setPixelSize(c.px);
-    font.setBold(c.bold);
-    widget->setFont(font);
+    ui::setDesignFont(widget, c.px, c.bold);
     if (c.helpTag)
         widget->setToolTip(QString::fromUtf8(c.helpTag));
 

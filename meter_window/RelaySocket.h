@@ -60,7 +60,6 @@ public:
     // Writes to the connected peer at once; dropped when there is none or when the peer
     // is not taking what it was sent.
     void Write(QByteArrayView bytes);
-    qint64 BytesToWrite() const;
     int LastErrorCode() const { return lastError_; }
     // The port the server listens on (useful when port() is 0).
     quint16 listeningPort() const;

@@ -56,15 +56,6 @@ bool isTcpPort(Integer port)
 }
 
 // Font sizes of the design are pixels; 0 keeps the platform's size for the control.
-void setDesignFont(QWidget* widget, int px)
-{
-    QFont font = QApplication::font(widget);
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    if (px > 0)
-        font.setPixelSize(px);
-    widget->setFont(font);
-}
-
 void showNotFound(QLabel* label, const QString& portName)
 {
     ui::setTextColor(label, ui::statusRed);
@@ -123,7 +114,7 @@ void SetupWindow::makeControls()
     auto place = [this](QWidget* w, const char* name, int x, int y, int width, int height, int px) {
         w->setObjectName(QLatin1String(name));
         window_base::placeAt(w, this, x, y, width, height);
-        setDesignFont(w, px);
+        ui::setDesignFont(w, px);
     };
     auto group = [&](QWidget* parent, const char* name, int x, int y, int w, int h, const char* title, int px) {
         auto* box = new QGroupBox(QString::fromUtf8(title), parent);

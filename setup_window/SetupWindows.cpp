@@ -3,6 +3,7 @@
 #include "core/Windows.h"
 #include "core/globals.h"
 #include "setup_window/SetupWin.h"
+#include "window_base/WindowSupport.h"
 
 #include <QLabel>
 
@@ -28,9 +29,7 @@ void show(QWidget* parent)
         if (parent)
             window->setParent(parent, window->windowFlags());
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    window_base::bringToFront(window);
 }
 
 void close()

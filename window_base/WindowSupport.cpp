@@ -56,6 +56,13 @@ Qt::WindowFlags windowFlags(Style style, bool minimiseButton, Qt::WindowType kin
     return flags;
 }
 
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void setFont(QWidget* widget, int pixelSize, bool bold)
 {
     QFont font = widget->font();

@@ -35,6 +35,9 @@ QRect mainScreen();
 // the window is the larger.
 int keptOnScreen(std::int64_t value, int screenStart, int screenSize, int ownSize);
 
+// Shows a window above the others, active.
+void bringToFront(QWidget* window);
+
 // Window flags of a fixed-size window of the style: title and close button, a minimise
 // button when asked; the floating style stays on top of other windows.
 Qt::WindowFlags windowFlags(Style style, bool minimiseButton, Qt::WindowType kind = Qt::Window);
