@@ -1,8 +1,6 @@
 // Fuzzes the record parser through the real meter window, fed as the serial path feeds
-// it. The first byte of an input chooses the run: bit 0 set starts with the link down,
-// so the first ";" runs the link-up burst with the rest of the input arriving during its
-// pauses; the other bits give the read size (1 to 128 bytes). The rest is what the meter
-// sent.
+// it (ParserFeed::feedFuzzInput). An input that starts with the link down makes the
+// first ";" run the link-up burst with the rest of the input arriving during its pauses.
 
 #include "parserfeed/ParserFeed.h"
 
@@ -30,11 +28,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    const bool linkDown = (data[0] & 1) != 0;
-    const qsizetype readSize = 1 + (data[0] >> 1);
-    feed->reset(!linkDown);
-    feed->feed(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), readSize);
+    feed->feedFuzzInput(QByteArrayView(data, qsizetype(size)));
     return 0;
 }

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(feed->window()->FWDwatts->text(), QStringLiteral("100.00"));
     }
 
-    // The fuzzer's first byte: bit 0 link down, the rest the read size less one.
+    // The seed corpus, run exactly as the fuzzer runs it.
     void theFuzzerSeedsRunClean_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -86,8 +86,7 @@ private slots:
     {
         QFETCH(QByteArray, input);
         QVERIFY(!input.isEmpty());
-        feed->reset((input[0] & 1) == 0);
-        feed->feed(input.mid(1), 1 + (quint8(input[0]) >> 1));
+        feed->feedFuzzInput(input);
         QVERIFY(globals::m_vexlodata.size() <= 4096);
     }
 

@@ -96,3 +96,12 @@ void ParserFeed::feed(const QByteArray& bytes, qsizetype readSize)
     QMetaObject::invokeMethod(&context_, deliver, Qt::QueuedConnection);
     done.exec();
 }
+
+void ParserFeed::feedFuzzInput(QByteArrayView input)
+{
+    if (input.isEmpty())
+        return;
+    const auto choice = quint8(input[0]);
+    reset((choice & 1) == 0);
+    feed(input.sliced(1).toByteArray(), 1 + (choice >> 1));
+}

@@ -28,6 +28,11 @@ public:
     // event loop run (the burst's pauses) takes it nested, as readyRead would deliver it.
     void feed(const QByteArray& bytes, qsizetype readSize);
 
+    // Runs one fuzzer input: its first byte chooses the run (bit 0 set: the link starts
+    // down; the other bits: the read size less one), the rest is what the meter sent.
+    // An empty input does nothing.
+    void feedFuzzInput(QByteArrayView input);
+
     MeterWindow* window() const { return window_; }
 
 private:
