@@ -25,7 +25,11 @@ class ModeTimer;
 // window) and FloatingWindow (always on top) only choose the style. Controls and
 // handlers carry their design names, and each control's objectName is its name. The
 // window is its own MeterControls, so each control is declared once.
-class MeterWindow : public QMainWindow, public MeterWindowHost, public MeterControls, public uH::KeyerWindowHost {
+class MeterWindow : public QMainWindow,
+                    public MeterWindowHost,
+                    public MeterControls,
+                    public uH::KeyerControls,
+                    public uH::KeyerWindowHost {
     Q_OBJECT
 public:
     enum class Style { Document, Floating };
@@ -103,12 +107,9 @@ public:
     QGroupBox* GroupBox2 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     RelaySocket* Socket1 = nullptr;
-    // Keyer link controls: built with their design values; nothing opens or starts them in a run.
-    QSerialPort* uHSerial = nullptr;
+    // Keyer link controls, the uH::KeyerControls members and the heartbeat: built with
+    // their design values; nothing opens or starts them in a run.
     platform::ModeTimer* HeartBeat = nullptr;
-    QUdpSocket* UDPClient = nullptr;
-    platform::ModeTimer* radioDataTimer = nullptr;
-    platform::ModeTimer* uHutcTimer = nullptr;
     DiddleThread* DiddleThread1 = nullptr; // the FSK sender; nothing runs it
     // DESIGN-ONLY CONTROLS BEGIN (labels and frames that no code reaches at run time)
     // The numbered labels (StaticText1 to StaticText41: row names, units, scales) are

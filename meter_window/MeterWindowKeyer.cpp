@@ -10,7 +10,7 @@
 
 uH::KeyerControls MeterWindow::keyerControls()
 {
-    return {uHSerial, UDPClient, radioDataTimer, uHutcTimer};
+    return *this;
 }
 
 void MeterWindow::uHSerial_DataAvailable()
