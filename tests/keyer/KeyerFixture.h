@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
-#include <QTcpServer>
 #include <QNetworkDatagram>
 #include <QSocketNotifier>
 #include <QUdpSocket>
@@ -31,14 +30,6 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
-
-// A TCP port for a SERVER to listen on.
-inline quint16 unusedTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // One ControlChannel byte as it came off the wire.
 struct ControlByte {
