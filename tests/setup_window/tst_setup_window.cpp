@@ -1,6 +1,7 @@
 // The setup window in both styles, on the real meter window: two fake meters on
 // pseudo-terminals, loopback TCP peers, real widgets offscreen.
 
+#include "Artefact.h"
 #include "LinkSession.h"
 #include "ReservedPort.h"
 #include "TextFit.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,13 +49,6 @@ SetupWindow* openSetup(QWidget* parent = nullptr)
 {
     windows::hooks().showSetup(parent);
     return dynamic_cast<SetupWindow*>(windows::hooks().setupWindow());
-}
-
-void saveArtefact(QWidget* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("VEXLO_TEST_ARTIFACTS", QDir::tempPath());
-    QDir().mkpath(folder);
-    QVERIFY(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
 // The visible restart notice, or nullptr.
