@@ -207,7 +207,6 @@ public:
     // Everything the application wrote, and what it carried.
     QByteArray wire() const { return wire_; }
     QByteArray radio() const { return decoded_.radio; }
-    QList<ControlByte> control() const { return decoded_.control; }
     QByteArray fsk() const { return decoded_.fsk; }
     // Milliseconds since this keyer opened at which radio byte i arrived.
     qint64 radioTime(qsizetype i) const { return decoded_.radioTimes.value(i, -1); }
