@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QDir>
 #include <QtTest>
 
 FakeMeterWindow::FakeMeterWindow()
@@ -68,15 +67,6 @@ QList<QWidget*> visibleWindows(const QString& objectName)
         if (w->objectName() == objectName && w->isVisible())
             found << w;
     return found;
-}
-
-void saveArtefact(QWidget* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("VEXLO_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
 } // namespace fixture

@@ -34,7 +34,5 @@ void reset();
 void closeInfoWindows();
 // The visible top-level windows named `objectName`.
 QList<QWidget*> visibleWindows(const QString& objectName);
-// Saves a picture of `window` into the test artefacts folder.
-void saveArtefact(QWidget* window, const QString& name);
 
 } // namespace fixture

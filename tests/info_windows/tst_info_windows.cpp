@@ -1,5 +1,6 @@
 // The About box and the help window, opened through the application's menu handlers.
 
+#include "Artefact.h"
 #include "InfoWindowsFixture.h"
 
 #include "core/App.h"
@@ -138,7 +139,7 @@ void TestInfoWindows::aboutOpensFromMenu()
         QCOMPARE(control->focusPolicy(), Qt::NoFocus);
     }
     QCOMPARE(box->findChild<QPushButton*>(QStringLiteral("BevelButton1"))->text(), QStringLiteral("Close"));
-    fixture::saveArtefact(box, name);
+    saveArtefact(box, name);
 
     // A second choice shows the same box, where it stands; no second box.
     box->move(40, 60);
@@ -288,7 +289,7 @@ void TestInfoWindows::helpOpensFromMenu()
     QCOMPARE(text->textCursor().position(), 0);
     const QString expected = info_windows::helpText(!floating);
     QCOMPARE(text->toPlainText(), expected);
-    fixture::saveArtefact(window, name);
+    saveArtefact(window, name);
 
     // Typing does not change the text.
     text->setFocus();

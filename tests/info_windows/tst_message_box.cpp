@@ -1,5 +1,6 @@
 // The message box: its two forms, its button and its modal wait.
 
+#include "Artefact.h"
 #include "InfoWindowsFixture.h"
 #include "tests/support/ModalWatchdog.h"
 
@@ -189,7 +190,7 @@ void TestMessageBox::forms()
                                   : QStringLiteral("The Vexlo has detected a SWR of 3.52:1 !!\n\nClick the 'Clear' "
                                                    "button to reset the Vexlo."));
     box->show();
-    fixture::saveArtefact(box, QStringLiteral("%1-%2").arg(box->objectName(), notice ? "notice" : "alarm"));
+    saveArtefact(box, QStringLiteral("%1-%2").arg(box->objectName(), notice ? "notice" : "alarm"));
     box->closeBox();
 }
 

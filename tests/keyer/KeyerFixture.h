@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
-#include <QTcpServer>
 #include <QNetworkDatagram>
 #include <QSocketNotifier>
 #include <QUdpSocket>
@@ -31,14 +30,6 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
-
-// A TCP port for a SERVER to listen on.
-inline quint16 unusedTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // One ControlChannel byte as it came off the wire.
 struct ControlByte {
@@ -216,7 +207,6 @@ public:
     // Everything the application wrote, and what it carried.
     QByteArray wire() const { return wire_; }
     QByteArray radio() const { return decoded_.radio; }
-    QList<ControlByte> control() const { return decoded_.control; }
     QByteArray fsk() const { return decoded_.fsk; }
     // Milliseconds since this keyer opened at which radio byte i arrived.
     qint64 radioTime(qsizetype i) const { return decoded_.radioTimes.value(i, -1); }

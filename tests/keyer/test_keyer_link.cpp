@@ -132,8 +132,10 @@ private slots:
     // every batch, so it must see every meter byte exactly once, in order.
     void everyMeterByteOnceDuringTheBurst()
     {
-        const quint16 port = unusedTcpPort();
-        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\nNetPort\n" + QByteArray::number(port) + "\n"});
+        RelaySocket::listenOnAnyPortForTesting(true);
+        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n"});
+        const quint16 port = s.window->Socket1->listeningPort();
+        QVERIFY(port != 0);
         PtyKeyer keyer;
         keyer.model().setPower(15.0, 1.0);
         keyer.attachMeter(true);
@@ -221,8 +223,10 @@ private slots:
     // the meter behind the keyer.
     void serverRelaysThroughTheKeyer()
     {
-        const quint16 port = unusedTcpPort();
-        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\nNetPort\n" + QByteArray::number(port) + "\n"});
+        RelaySocket::listenOnAnyPortForTesting(true);
+        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n"});
+        const quint16 port = s.window->Socket1->listeningPort();
+        QVERIFY(port != 0);
         PtyKeyer keyer;
         QVERIFY(s.onSerial(keyer));
         // Bytes that came while no client was connected are not kept for a later one.

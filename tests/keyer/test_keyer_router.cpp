@@ -204,8 +204,10 @@ private slots:
 
     void serverRelaysRouterData()
     {
-        const quint16 port = unusedTcpPort();
-        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\nNetPort\n" + QByteArray::number(port) + "\n"});
+        RelaySocket::listenOnAnyPortForTesting(true);
+        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n"});
+        const quint16 port = s.window->Socket1->listeningPort();
+        QVERIFY(port != 0);
         LoopbackRouter router;
         QVERIFY(s.onRouter(router));
         QTcpSocket client;

@@ -2,6 +2,7 @@
 // with the keyer link on through the test seam: loopback UDP plays the router (one
 // datagram per command) or a pseudo-terminal plays the keyer.
 
+#include "Artefact.h"
 #include "KeyerFixture.h"
 #include "TextFit.h"
 
@@ -11,7 +12,6 @@
 #include "setup_window/SetupWin.h"
 #include "setup_window/SetupWindows.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,13 +114,6 @@ void typeInto(QLineEdit* field, const QString& text)
 void leaveField(MK2DisplaySetup* window)
 {
     window->microKeyer2Contrast->setFocus(Qt::MouseFocusReason);
-}
-
-void saveArtefact(QWidget* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("VEXLO_TEST_ARTIFACTS", QDir::tempPath());
-    QDir().mkpath(folder);
-    QVERIFY(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
 // Waits for `n` datagrams, then a little more to see that no others follow.

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSerialPort>
-#include <QTcpServer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -185,15 +185,13 @@ private slots:
         QFETCH(bool, portChange);
         QTemporaryDir devices;
         const QString path = devices.filePath(QStringLiteral("ttyMeter")); // plugged in later
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 netPort = probe.serverPort();
-        probe.close();
-        const QByteArray prefs = "NetPort\n" + QByteArray::number(netPort) + "\n";
+        // A SERVER listens once the meter is found, on a port the system picks.
+        RelaySocket::listenOnAnyPortForTesting(mode == globals::Server);
+        const auto listenOnTheNetPortAgain = qScopeGuard([] { RelaySocket::listenOnAnyPortForTesting(false); });
 
         std::unique_ptr<LinkSession> s;
         if (portChange) {
-            s = std::make_unique<LinkSession>(SessionOptions{.mode = mode, .prefs = prefs});
+            s = std::make_unique<LinkSession>(SessionOptions{.mode = mode});
             QVERIFY(s->waitForLinkUp());
             // The setup window's change of port, onto a port whose device is absent.
             s->window->closeSerialLink();
@@ -203,7 +201,7 @@ private slots:
             QVERIFY(s->messages.isEmpty());
         } else {
             s = std::make_unique<LinkSession>(
-                SessionOptions{.mode = mode, .prefs = prefs, .withMeter = false, .ports = QStringList{path}});
+                SessionOptions{.mode = mode, .withMeter = false, .ports = QStringList{path}});
             QCOMPARE(s->messages, QStringList{"Error opening serial port"});
             QVERIFY(!s->window->Socket1->IsListening()); // nothing to serve yet
         }
@@ -229,7 +227,7 @@ private slots:
         if (mode == globals::Server) {
             QVERIFY(s->window->Socket1->IsListening());
             QTcpSocket client;
-            client.connectToHost(QHostAddress::LocalHost, netPort);
+            client.connectToHost(QHostAddress::LocalHost, s->window->Socket1->listeningPort());
             QTRY_VERIFY_WITH_TIMEOUT(client.bytesAvailable() > 0, 5000); // the meter, relayed
         }
     }

@@ -2,6 +2,7 @@
 // must look exactly as if drawn anew, and must be drawn anew whenever it would change.
 
 #include "DesignFaces.h"
+#include "OwnedMeterWindow.h"
 
 #include "core/BarPictures.h"
 #include "core/Canvas.h"
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -153,10 +153,7 @@ private slots:
     // its group box for no new layout (the window has none; each box is placed).
     void aReadingCostsNoLayout()
     {
-        // The window's destructor is not public: it goes as any widget does.
-        const auto asWidget = [](MeterWindow* w) { delete static_cast<QWidget*>(w); };
-        std::unique_ptr<MeterWindow, decltype(asWidget)> window(new DefaultWindow, asWidget);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        const WindowPtr window = makeWindow(MeterWindow::Style::Document);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         for (Canvas* bar : {window->myFWDprogress, window->myREFprogress, window->mySWRprogress})

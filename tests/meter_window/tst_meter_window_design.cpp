@@ -1,6 +1,7 @@
 // The meter window as built from its design, in both styles, headless.
 
 #include "DesignFaces.h"
+#include "OwnedMeterWindow.h"
 
 #include "core/App.h"
 #include "core/Canvas.h"
@@ -147,20 +148,6 @@ const Designed kFloatingChanges[] = {
     {"CALstatetext", -1, "QLabel", "GroupBox3", 421, 224, 28, 15, "", 12, false, AlignC, Black},
     {"StatusText", -1, "QLabel", "window", 5, 253, 232, 13, "Looking for a Vexlo...", 11, false, AlignL, 0xFF0000},
 };
-
-// The window's destructor is not public: it goes as any widget does.
-struct DeleteWidget {
-    void operator()(MeterWindow* window) const { delete static_cast<QWidget*>(window); }
-};
-using WindowPtr = std::unique_ptr<MeterWindow, DeleteWidget>;
-
-WindowPtr makeWindow(Style style)
-{
-    WindowPtr window(style == Style::Document ? static_cast<MeterWindow*>(new DefaultWindow)
-                                              : static_cast<MeterWindow*>(new FloatingWindow));
-    window->setAttribute(Qt::WA_DeleteOnClose, false); // the test owns it
-    return window;
-}
 
 QWidget* control(MeterWindow& w, const QString& name, int index = -1)
 {

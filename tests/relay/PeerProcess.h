@@ -3,56 +3,14 @@
 // Runs vexlo_peer, a second copy of the application, in its own process with its own
 // preferences folder, and talks to it line by line.
 
+#include "ReservedPort.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-// A loopback port held bound but not listening: connections to it are refused and no
-// other program can take it until listen() opens it for real. (A port found free and
-// let go again can be taken by a test running beside this one.)
-class ReservedPort {
-public:
-    ReservedPort()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0
-            && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~ReservedPort()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ReservedPort(const ReservedPort&) = delete;
-    ReservedPort& operator=(const ReservedPort&) = delete;
-
-    quint16 port() const { return port_; }
-
-    // Starts listening; `server` takes the socket over.
-    bool listen(QTcpServer& server)
-    {
-        if (fd_ < 0 || ::listen(fd_, 8) != 0 || !server.setSocketDescriptor(fd_))
-            return false;
-        fd_ = -1;
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-    quint16 port_ = 0;
-};
 
 class PeerProcess {
 public:

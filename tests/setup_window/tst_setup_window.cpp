@@ -1,7 +1,9 @@
 // The setup window in both styles, on the real meter window: two fake meters on
 // pseudo-terminals, loopback TCP peers, real widgets offscreen.
 
+#include "Artefact.h"
 #include "LinkSession.h"
+#include "ReservedPort.h"
 #include "TextFit.h"
 #include "tests/support/ModalWatchdog.h"
 
@@ -15,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,24 +45,10 @@ bool connectionArrives(QTcpServer& server)
     return QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000);
 }
 
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
-
 SetupWindow* openSetup(QWidget* parent = nullptr)
 {
     windows::hooks().showSetup(parent);
     return dynamic_cast<SetupWindow*>(windows::hooks().setupWindow());
-}
-
-void saveArtefact(QWidget* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("VEXLO_TEST_ARTIFACTS", QDir::tempPath());
-    QDir().mkpath(folder);
-    QVERIFY(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
 // The visible restart notice, or nullptr.
@@ -164,6 +151,7 @@ private slots:
     {
         setup_window::close();
         session.reset();
+        RelaySocket::listenOnAnyPortForTesting(false);
     }
 
     // ---- layout and opening ----
@@ -244,7 +232,10 @@ private slots:
     {
         QFETCH(bool, floating);
         QFETCH(qint64, mode);
-        MeterWindow* meter = start(floating, mode, prefsFor(mode, freeTcpPort()));
+        // A CLIENT finds nobody there; a SERVER listens on a port the system picks.
+        ReservedPort refusing;
+        RelaySocket::listenOnAnyPortForTesting(mode == globals::Server);
+        MeterWindow* meter = start(floating, mode, prefsFor(mode, refusing.port()));
         if (mode == globals::StandAlone || mode == globals::Server)
             QVERIFY(session->waitForLinkUp());
 
@@ -584,7 +575,11 @@ private slots:
         QFETCH(bool, samePort);
         QFETCH(bool, peerKept);
         QFETCH(QString, address);
-        const quint16 oldPort = freeTcpPort();
+        // Both numbers are chosen before the copy starts (Apply compares them), and held
+        // until the copy or a test server listens on them.
+        const ReservedPort oldReserved(ReservedPort::Listener::Application);
+        const ReservedPort newReserved(ReservedPort::Listener::Application);
+        const quint16 oldPort = oldReserved.port();
 
         // The old role with its peer: a test server for a CLIENT, a test client for a SERVER.
         QTcpServer remoteServer;
@@ -603,7 +598,7 @@ private slots:
             QTRY_VERIFY(meter->Socket1->IsConnected());
         }
 
-        const quint16 newPort = samePort ? oldPort : freeTcpPort();
+        const quint16 newPort = samePort ? oldPort : newReserved.port();
         QTcpServer newServer;
         if (to == globals::Client && !peerKept)
             QVERIFY(newServer.listen(QHostAddress(address), newPort));
@@ -667,15 +662,15 @@ private slots:
     {
         // A CLIENT switched to another server: what the old server still sends is not
         // the meter's any more.
-        const quint16 oldPort = freeTcpPort();
         QTcpServer oldServer, newServer;
-        QVERIFY(oldServer.listen(QHostAddress::LocalHost, oldPort));
+        QVERIFY(oldServer.listen(QHostAddress::LocalHost, 0));
+        const quint16 oldPort = oldServer.serverPort();
         MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, oldPort));
         QVERIFY(connectionArrives(oldServer));
         QTcpSocket* old = oldServer.nextPendingConnection();
         QTRY_VERIFY(meter->Socket1->IsConnected());
-        const quint16 newPort = freeTcpPort();
-        QVERIFY(newServer.listen(QHostAddress::LocalHost, newPort));
+        QVERIFY(newServer.listen(QHostAddress::LocalHost, 0));
+        const quint16 newPort = newServer.serverPort();
 
         SetupWindow* setup = openSetup();
         chooseRole(setup, globals::Client, newPort);
@@ -837,7 +832,8 @@ private slots:
         // A copy that started as CLIENT has no serial port attached. Unticking the
         // network box attaches the menu's port and opens it; one that does not open is
         // reported and looked for again once the copy polls its own meter.
-        MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, freeTcpPort()));
+        ReservedPort refusing;
+        MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, refusing.port()));
         QVERIFY(meter->attachedSerialPort().isEmpty());
         meterA.unplug();
         SetupWindow* setup = openSetup();
@@ -1030,7 +1026,8 @@ private slots:
 
     void cancelKeepsOnlyWhatActedAtOnce()
     {
-        MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, freeTcpPort()),
+        ReservedPort refusing;
+        MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, refusing.port()),
                                    QStringList{meterA.portPath(), meterB.portPath()});
         const QString title = meter->windowTitle();
         globals::m_ShowToolTips = false;
