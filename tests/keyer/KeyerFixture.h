@@ -5,6 +5,7 @@
 // frames the application writes on its own (not with the application's decoder) and can
 // carry the fake meter on its radio channel.
 
+#include "KeyerBytes.h"
 #include "LinkSession.h"
 
 #include "fakemeter/MeterLink.h"

@@ -1,6 +1,8 @@
 // Module uH without a window: frames, the frame assembler, the ControlChannel receiver,
 // the LCD blocks and texts, the clock text and the Baudot table, as exact bytes.
 
+#include "KeyerBytes.h"
+
 #include "keyer/KeyerDisplaySettings.h"
 #include "keyer/uH.h"
 
@@ -12,11 +14,6 @@ using uH::Integer;
 using uH::UInt8;
 
 namespace {
-
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
 
 std::array<UInt8, 6> frameOf(const QByteArray& bytes)
 {
@@ -75,7 +72,7 @@ private slots:
     // The factory block is the block of the display window's designed values, not zeros.
     void factoryBlockIsTheDesignedSettings()
     {
-        const QByteArray expected = hex("95 00 40 00 00 20 01 60 00 00 00 00 00 08 16 01 01 DF FF FA FF 00 00 FF FF 50");
+        const QByteArray expected = blockHead + designedTail;
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(uH::factory.data()) + 1, 26), expected);
         QCOMPARE(uH::factory[0], UInt8(0));
         QCOMPARE(uH::factory[27], UInt8(0));
@@ -339,13 +336,12 @@ private slots:
         QTest::addColumn<int>("line1");
         QTest::addColumn<int>("line2");
         QTest::addColumn<QByteArray>("block");
-        const QByteArray head = hex("95 00 40 00 00 20 01 60 00 00 00 00 00");
-        QTest::newRow("designed") << 5 << 22 << 1 << 1 << head + hex("08 16 01 01 DF FF FA FF 00 00 FF FF 50");
-        QTest::newRow("contrast 1, brightness 25") << 1 << 25 << 1 << 1 << head + hex("0C 19 01 01 DF FF FA FF 00 00 FF FF 50");
-        QTest::newRow("contrast 12, brightness 15") << 12 << 15 << 1 << 1 << head + hex("01 0F 01 01 DF FF FA FF 00 00 FF FF 50");
-        QTest::newRow("welcome, TX data") << 5 << 22 << 1 << 3 << head + hex("08 16 01 03 DF FF FA FF FF FF FF FF 50");
-        QTest::newRow("empty, welcome") << 5 << 22 << 0 << 1 << head + hex("08 16 00 01 DF FF FA FF FF FF 00 00 50");
-        QTest::newRow("neither welcome") << 5 << 22 << 14 << 0 << head + hex("08 16 0E 00 DF FF FA FF FF FF FF FF 50");
+        QTest::newRow("designed") << 5 << 22 << 1 << 1 << blockHead + designedTail;
+        QTest::newRow("contrast 1, brightness 25") << 1 << 25 << 1 << 1 << blockHead + hex("0C 19 01 01 DF FF FA FF 00 00 FF FF 50");
+        QTest::newRow("contrast 12, brightness 15") << 12 << 15 << 1 << 1 << blockHead + hex("01 0F 01 01 DF FF FA FF 00 00 FF FF 50");
+        QTest::newRow("welcome, TX data") << 5 << 22 << 1 << 3 << blockHead + hex("08 16 01 03 DF FF FA FF FF FF FF FF 50");
+        QTest::newRow("empty, welcome") << 5 << 22 << 0 << 1 << blockHead + hex("08 16 00 01 DF FF FA FF FF FF 00 00 50");
+        QTest::newRow("neither welcome") << 5 << 22 << 14 << 0 << blockHead + hex("08 16 0E 00 DF FF FA FF FF FF FF FF 50");
     }
 
     void settingsBlocks()

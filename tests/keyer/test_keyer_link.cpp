@@ -11,11 +11,6 @@
 
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
-
 // RadioParamsCommand as ControlFramePairs.
 const QByteArray radioParamsFrames = hex(
     "08808080 40808081  08808080 49808080  08808080 48808084  08808080 488080E0"
@@ -267,13 +262,13 @@ private slots:
         s.window->uHutcTimer->setMode(platform::ModeTimer::Multiple);
         QVERIFY(keyer.waitForCommands(1, 3000));
         s.window->uHutcTimer->setMode(platform::ModeTimer::Off);
-        QCOMPARE(keyer.controlCommands().first(), hex("2C01") + "03/04   21:50:00" + hex("0000AC"));
+        QCOMPARE(keyer.controlCommands().first(), showLine(1, "03/04   21:50:00"));
 
         keyer.clearWire();
         uH::utcSelection = 1;
         s.window->uHutcTimer_Action();
         QVERIFY(keyer.waitForCommands(1));
-        QCOMPARE(keyer.controlCommands().first(), hex("2C00") + "03/04   21:50:00" + hex("0000AC"));
+        QCOMPARE(keyer.controlCommands().first(), showLine(0, "03/04   21:50:00"));
     }
 
     void heartBeatTimer()

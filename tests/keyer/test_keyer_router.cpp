@@ -10,11 +10,6 @@
 
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
-
 // Stands in for the keyer display setup window, which lives elsewhere.
 struct DisplayValues : uH::KeyerDisplaySettings {
     int contrastValue = 5;
@@ -38,18 +33,6 @@ struct RegisteredDisplay {
     RegisteredDisplay() { uH::setDisplaySettings(&values); }
     ~RegisteredDisplay() { uH::setDisplaySettings(nullptr); }
 };
-
-const QByteArray designedBlock = hex("95 00 40 00 00 20 01 60 00 00 00 00 00 08 16 01 01 DF FF FA FF 00 00 FF FF 50");
-
-QByteArray showLine(int line, const QByteArray& text)
-{
-    return "C" + hex("2C") + char(line) + text + hex("0000AC");
-}
-
-QByteArray storeLine(int line, const QByteArray& text)
-{
-    return "C" + hex("2E") + char(line) + text + hex("0000AE");
-}
 
 } // namespace
 
@@ -89,14 +72,13 @@ private slots:
         KeyerSession s;
         LoopbackRouter router;
         QVERIFY(s.onRouter(router));
-        const QByteArray blanks(16, ' ');
-        const QByteArray apply = "C" + hex("09") + designedBlock + hex("89");
+        const QByteArray applyDesigned = applySettings(designedTail);
 
         // Without the window its designed values go out; the module texts start empty.
         uH::setSettings(false, false);
         QVERIFY(router.waitForDatagrams(3));
         QTest::qWait(20);
-        QCOMPARE(router.datagrams(), (QList<QByteArray>{apply, showLine(0, blanks), showLine(1, blanks)}));
+        QCOMPARE(router.datagrams(), routerDatagrams({applyDesigned, showLine(0, ""), showLine(1, "")}));
 
         RegisteredDisplay display;
         const struct {
@@ -105,10 +87,9 @@ private slots:
             QByteArray blockTail; // block bytes 14 to 26
             QList<QByteArray> restores;
         } cases[] = {
-            {"welcome, TX data", 5, 22, 1, 3, hex("08 16 01 03 DF FF FA FF FF FF FF FF 50"), {"C" + hex("2D01AD")}},
-            {"empty, welcome", 1, 25, 0, 1, hex("0C 19 00 01 DF FF FA FF FF FF 00 00 50"), {"C" + hex("2D00AD")}},
-            {"neither", 12, 15, 4, 14, hex("01 0F 04 0E DF FF FA FF FF FF FF FF 50"),
-                {"C" + hex("2D00AD"), "C" + hex("2D01AD")}},
+            {"welcome, TX data", 5, 22, 1, 3, hex("08 16 01 03 DF FF FA FF FF FF FF FF 50"), {restoreLine(1)}},
+            {"empty, welcome", 1, 25, 0, 1, hex("0C 19 00 01 DF FF FA FF FF FF 00 00 50"), {restoreLine(0)}},
+            {"neither", 12, 15, 4, 14, hex("01 0F 04 0E DF FF FA FF FF FF FF FF 50"), {restoreLine(0), restoreLine(1)}},
         };
         uH::microKeyer2Line1Message = QStringLiteral("ABC");
         uH::microKeyer2Line2Message = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
@@ -119,9 +100,9 @@ private slots:
             display.values.lines[1] = c.line2;
             router.clear();
             uH::setSettings(false, false);
-            const QList<QByteArray> expected = QList<QByteArray>{
-                "C" + hex("09") + designedBlock.left(13) + c.blockTail + hex("89"),
-                showLine(0, "ABC" + QByteArray(13, ' ')), showLine(1, "ABCDEFGHIJKLMNOP")} + c.restores;
+            const QList<QByteArray> expected = routerDatagrams(
+                QList<QByteArray>{applySettings(c.blockTail), showLine(0, "ABC"), showLine(1, "ABCDEFGHIJKLMNOP")}
+                + c.restores);
             QVERIFY2(router.waitForDatagrams(expected.size()), c.name);
             QTest::qWait(20);
             QCOMPARE(router.datagrams(), expected);
@@ -137,17 +118,16 @@ private slots:
         QVERIFY(storing.elapsed() >= 600);
         QVERIFY(router.waitForDatagrams(4));
         QTest::qWait(20);
-        QCOMPARE(router.datagrams(), (QList<QByteArray>{"C" + hex("08") + designedBlock + hex("88"), apply,
-                                         storeLine(0, "ABC" + QByteArray(13, ' ')), storeLine(1, "ABCDEFGHIJKLMNOP")}));
+        QCOMPARE(router.datagrams(), routerDatagrams({storeSettings(designedTail), applyDesigned, storeLine(0, "ABC"),
+                                         storeLine(1, "ABCDEFGHIJKLMNOP")}));
 
         // Factory reset: the factory block and texts; both lines restored.
         display.values.lines[0] = 3;
         router.clear();
         uH::setSettings(true, true);
         QCOMPARE(display.values.welcomeSelections, 1);
-        const QList<QByteArray> factory = {"C" + hex("08") + designedBlock + hex("88"), apply,
-            "C" + hex("2E 00 6D 69 63 72 6F 20 4B 45 59 45 52 20 49 49 20 20 00 00 AE"),
-            storeLine(1, "   from microHAM"), "C" + hex("2D00AD"), "C" + hex("2D01AD")};
+        const QList<QByteArray> factory = routerDatagrams({storeSettings(designedTail), applyDesigned,
+            storeFactoryLine1, storeLine(1, "   from microHAM"), restoreLine(0), restoreLine(1)});
         QVERIFY(router.waitForDatagrams(factory.size()));
         QTest::qWait(20);
         QCOMPARE(router.datagrams(), factory);
@@ -158,8 +138,8 @@ private slots:
         router.clear();
         uH::setSettings(false, false);
         QVERIFY(router.waitForDatagrams(3));
-        QCOMPARE(router.datagrams().at(1), showLine(0, "micro KEYER II  "));
-        QCOMPARE(router.datagrams().at(2), showLine(1, "   from microHAM"));
+        QCOMPARE(router.datagrams().at(1), routerDatagram(showLine(0, "micro KEYER II  ")));
+        QCOMPARE(router.datagrams().at(2), routerDatagram(showLine(1, "   from microHAM")));
     }
 
     void clockLine()
@@ -171,7 +151,7 @@ private slots:
         uH::utcSelection = 1;
         s.window->uHutcTimer_Action();
         QVERIFY(router.waitForDatagrams(1));
-        QCOMPARE(router.datagrams().first(), "C" + hex("2C00") + "03/05   14:07:09" + hex("0000AC"));
+        QCOMPARE(router.datagrams().first(), routerDatagram(showLine(0, "03/05   14:07:09")));
     }
 
     // Radio datagrams append to the receive buffer: a record split across two reaches

@@ -21,54 +21,6 @@
 
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
-
-// Block bytes 1 to 13: the keyer defaults and five zeros.
-const QByteArray blockHead = hex("95 00 40 00 00 20 01 60 00 00 00 00 00");
-// Bytes 14 to 26 of the designed window's block: contrast 5, brightness 22, the welcome
-// message on both lines.
-const QByteArray designedTail = hex("08 16 01 01 DF FF FA FF 00 00 FF FF 50");
-const QByteArray blanks(16, ' ');
-
-QByteArray text16(const QByteArray& text)
-{
-    return text.leftJustified(16, ' ', true);
-}
-
-// ControlCommands, as the keyer receives them.
-QByteArray apply(const QByteArray& tail)
-{
-    return hex("09") + blockHead + tail + hex("89");
-}
-QByteArray storeSettings(const QByteArray& tail)
-{
-    return hex("08") + blockHead + tail + hex("88");
-}
-QByteArray showLine(int line, const QByteArray& text)
-{
-    return hex("2C") + char(line) + text16(text) + hex("0000AC");
-}
-QByteArray storeLine(int line, const QByteArray& text)
-{
-    return hex("2E") + char(line) + text16(text) + hex("0000AE");
-}
-QByteArray restoreLine(int line)
-{
-    return hex("2D") + char(line) + hex("AD");
-}
-
-// The same commands as router datagrams.
-QList<QByteArray> datagrams(const QList<QByteArray>& commands)
-{
-    QList<QByteArray> list;
-    for (const QByteArray& c : commands)
-        list << "C" + c;
-    return list;
-}
-
 SetupWindow* openSetup()
 {
     windows::hooks().showSetup(nullptr);
@@ -239,8 +191,8 @@ private slots:
             };
         };
         auto texts = [](const QByteArray& line1, const QByteArray& line2) {
-            return QList<QByteArray>{apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, line1),
-                showLine(1, line2)};
+            return QList<QByteArray>{
+                applySettings(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, line1), showLine(1, line2)};
         };
 
         const struct {
@@ -249,28 +201,28 @@ private slots:
             QList<QByteArray> commands;
         } steps[] = {
             {"line 1 on TX data", [&] { QTest::mouseClick(w->Line1Button[3], Qt::LeftButton); },
-                {apply(hex("08 16 03 01 DF FF FA FF FF FF 00 00 50")), showLine(0, ""), showLine(1, ""),
+                {applySettings(hex("08 16 03 01 DF FF FA FF FF FF 00 00 50")), showLine(0, ""), showLine(1, ""),
                     restoreLine(0)}},
             {"line 2 on Empty line", [&] { QTest::mouseClick(w->Line2Button[0], Qt::LeftButton); },
-                {apply(hex("08 16 03 00 DF FF FA FF FF FF FF FF 50")), showLine(0, ""), showLine(1, ""),
+                {applySettings(hex("08 16 03 00 DF FF FA FF FF FF FF FF 50")), showLine(0, ""), showLine(1, ""),
                     restoreLine(0), restoreLine(1)}},
             {"both back on the welcome message",
                 [&] {
                     QTest::mouseClick(w->Line1Button[1], Qt::LeftButton);
                     QTest::mouseClick(w->Line2Button[1], Qt::LeftButton);
                 },
-                {apply(hex("08 16 01 00 DF FF FA FF FF FF FF FF 50")), showLine(0, ""), showLine(1, ""),
-                    restoreLine(1), apply(designedTail), showLine(0, ""), showLine(1, "")}},
+                {applySettings(hex("08 16 01 00 DF FF FA FF FF FF FF FF 50")), showLine(0, ""), showLine(1, ""),
+                    restoreLine(1), applySettings(designedTail), showLine(0, ""), showLine(1, "")}},
             {"contrast to 12", [&] { w->microKeyer2Contrast->setValue(12); },
-                {apply(hex("01 16 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
+                {applySettings(hex("01 16 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
             {"contrast one step down by key",
                 [&] {
                     w->microKeyer2Contrast->setFocus();
                     QTest::keyClick(w->microKeyer2Contrast, Qt::Key_Left);
                 },
-                {apply(hex("02 16 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
+                {applySettings(hex("02 16 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
             {"brightness to 25", [&] { w->microKeyer2Brightness->setValue(25); },
-                {apply(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
+                {applySettings(hex("02 19 01 01 DF FF FA FF 00 00 FF FF 50")), showLine(0, ""), showLine(1, "")}},
             {"untouched first field left: its text goes out (the module's starts empty)", leave(0),
                 texts("connected to Vex", "")},
             {"left again unchanged: nothing", leave(0), {}},
@@ -281,7 +233,7 @@ private slots:
         };
         for (const auto& step : steps) {
             step.act();
-            QCOMPARE(takeDatagrams(router, step.commands.size()), datagrams(step.commands));
+            QCOMPARE(takeDatagrams(router, step.commands.size()), routerDatagrams(step.commands));
         }
         QCOMPARE(uH::microKeyer2Line2Message, QStringLiteral("ABCDEFGHIJKLMNOP"));
         QCOMPARE(w->clockLine(), 0);
@@ -304,13 +256,13 @@ private slots:
         QCOMPARE(on.session.window->isFloating(), floating);
         LoopbackRouter& router = on.router;
         platform::ModeTimer* clock = on.session.window->uHutcTimer;
-        const QList<QByteArray> settings = {apply(designedTail), showLine(0, ""), showLine(1, "")};
+        const QList<QByteArray> settings = {applySettings(designedTail), showLine(0, ""), showLine(1, "")};
 
         QTest::mouseClick(w->UTCclockLine[2], Qt::LeftButton);
         QCOMPARE(uH::utcSelection, uH::Integer(2));
         QCOMPARE(clock->mode(), int(platform::ModeTimer::Multiple));
         QCOMPARE(clock->period(), 1000);
-        QCOMPARE(takeDatagrams(router, 3).mid(0, 3), datagrams(settings));
+        QCOMPARE(takeDatagrams(router, 3).mid(0, 3), routerDatagrams(settings));
 
         QTest::mouseClick(w->Line1Button[0], Qt::LeftButton);
         QVERIFY(w->UTCclockLine[2]->isChecked());
@@ -322,7 +274,8 @@ private slots:
         router.clear();
         QTest::mouseClick(w->UTCclockLine[0], Qt::LeftButton);
         QVERIFY(router.waitForDatagrams(3));
-        QCOMPARE(router.datagrams().at(0), "C" + apply(hex("08 16 00 01 DF FF FA FF FF FF 00 00 50")));
+        QCOMPARE(router.datagrams().at(0),
+            routerDatagram(applySettings(hex("08 16 00 01 DF FF FA FF FF FF 00 00 50"))));
     }
 
     // The EEPROM buttons on the keyer port: the store with its pauses, a welcome text still
@@ -351,8 +304,8 @@ private slots:
         QVERIFY(keyer.now() - start >= 600);
         QList<qint64> times;
         QCOMPARE(commands(7, &times),
-            (QList<QByteArray>{apply(designedTail), showLine(0, ""), showLine(1, "73"), storeSettings(designedTail),
-                apply(designedTail), storeLine(0, ""), storeLine(1, "73")}));
+            (QList<QByteArray>{applySettings(designedTail), showLine(0, ""), showLine(1, "73"),
+                storeSettings(designedTail), applySettings(designedTail), storeLine(0, ""), storeLine(1, "73")}));
         QVERIFY(times[6] - times[5] >= 300 - arrivalSlackMs);
         QCOMPARE(uH::microKeyer2Line2Message, QStringLiteral("73"));
 
@@ -367,8 +320,7 @@ private slots:
         QTest::mouseClick(w->BevelButton1, Qt::LeftButton);
         const QByteArray factoryTail = designedTail; // the keyer's factory block is the designed one
         QCOMPARE(commands(6),
-            (QList<QByteArray>{storeSettings(factoryTail), apply(factoryTail),
-                hex("2E 00 6D 69 63 72 6F 20 4B 45 59 45 52 20 49 49 20 20 00 00 AE"),
+            (QList<QByteArray>{storeSettings(factoryTail), applySettings(factoryTail), storeFactoryLine1,
                 storeLine(1, "   from microHAM"), restoreLine(0), restoreLine(1)}));
         QVERIFY(w->Line1Button[1]->isChecked());
         QVERIFY(w->Line2Button[1]->isChecked());
@@ -413,8 +365,8 @@ private slots:
         QTest::mouseClick(w->BevelButton8, Qt::LeftButton);
         QVERIFY(w->isClosed());
         QCOMPARE(takeDatagrams(router, 4),
-            datagrams({apply(hex("04 16 04 01 DF FF FA FF FF FF 00 00 50")), showLine(0, "Hello"), showLine(1, ""),
-                restoreLine(0)}));
+            routerDatagrams({applySettings(hex("04 16 04 01 DF FF FA FF FF FF 00 00 50")), showLine(0, "Hello"),
+                showLine(1, ""), restoreLine(0)}));
         QTRY_VERIFY(!MK2DisplaySetup::openInstance());
         QCOMPARE(s.window->uHutcTimer->mode(), int(platform::ModeTimer::Multiple));
 
@@ -433,7 +385,7 @@ private slots:
         // The title bar's close box takes over a typed text too.
         typeInto(w->WelcomeMessage[1], QStringLiteral("de test"));
         w->close();
-        QCOMPARE(takeDatagrams(router, 4).at(2), "C" + showLine(1, "de test"));
+        QCOMPARE(takeDatagrams(router, 4).at(2), routerDatagram(showLine(1, "de test")));
     }
 
     // The welcome texts of the window go into the module on opening when M2 is set, and

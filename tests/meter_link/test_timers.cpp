@@ -41,6 +41,16 @@ bool matchesPolls(const QByteArray& sent, const QByteArray& pattern)
     return true;
 }
 
+// What the meter received over the ticks matches `pattern` ('.' a poll).
+void checkSent(TickSession& s, const QByteArray& pattern)
+{
+    // A marker that no tick sends tells when everything before it has arrived.
+    globals::Send("x");
+    QVERIFY(s.meter.waitForReceived("x"));
+    const QByteArray received = s.meter.received().chopped(1);
+    QVERIFY2(matchesPolls(received, pattern), received.constData());
+}
+
 Events upTo(globals::Integer last)
 {
     Events ticks;
@@ -54,133 +64,175 @@ Events upTo(globals::Integer last)
 class TimersTest : public QObject {
     Q_OBJECT
 private slots:
-    // One row per rule. `events` is, for PeakTimer, the ticks that released the holds;
-    // for decayTimer, the forward bar after each tick; for Timer1, the ticks that
-    // reported the link lost; for ALARMtimer, nothing (its rule is what it sends).
-    // `sent` is what the meter receives over all ticks ('.' a poll); null: not checked.
-    void timerRules_data()
+    // PeakTimer: the DROP caption sets the hold; each release ends all three holds.
+    void peakHold_data()
     {
-        QTest::addColumn<QString>("timer");
-        QTest::addColumn<QString>("setting");
-        QTest::addColumn<globals::Integer>("mode");
-        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("dropCaption");
+        QTest::addColumn<int>("countAtFirstTick");
         QTest::addColumn<int>("ticks");
-        QTest::addColumn<Events>("events");
-        QTest::addColumn<QByteArray>("sent");
-        const auto alone = globals::StandAlone;
-
-        // PeakTimer: the DROP caption sets the hold; `start` is the count at the first tick.
-        QTest::newRow("hold, no drop rate yet: every tick") << "PeakTimer" << "" << alone << 0 << 4 << upTo(4) << QByteArray();
-        QTest::newRow("hold, SLOW: 13 ticks") << "PeakTimer" << "SLOW" << alone << 0 << 27 << Events{13, 26} << QByteArray();
-        QTest::newRow("hold, MED: 8 ticks") << "PeakTimer" << "MED" << alone << 0 << 17 << Events{8, 16} << QByteArray();
-        QTest::newRow("hold, FAST: 6 ticks") << "PeakTimer" << "FAST" << alone << 0 << 13 << Events{6, 12} << QByteArray();
-        QTest::newRow("hold, rate turned FAST at count 9") << "PeakTimer" << "FAST" << alone << 9 << 7 << Events{1, 7} << QByteArray();
-        QTest::newRow("hold, caption compared as text") << "PeakTimer" << "Slow" << alone << 0 << 2 << upTo(2) << QByteArray();
-
-        // decayTimer: the decay command sets the step; `start` is both power bars.
-        QTest::newRow("decay SLOW: 2 a tick") << "decayTimer" << "4" << alone << 9 << 6 << Events{7, 5, 3, 1, -1, -1} << QByteArray("");
-        QTest::newRow("decay MED: 4 a tick") << "decayTimer" << "5" << alone << 9 << 4 << Events{5, 1, -3, -3} << QByteArray("");
-        QTest::newRow("decay FAST: 6 a tick") << "decayTimer" << "6" << alone << 13 << 4 << Events{7, 1, -5, -5} << QByteArray("");
-        QTest::newRow("decay, no rate: the bars stay") << "decayTimer" << "0" << alone << 9 << 2 << Events{9, 9} << QByteArray("");
-        QTest::newRow("decay, rate 7: the bars stay") << "decayTimer" << "7" << alone << 9 << 2 << Events{9, 9} << QByteArray("");
-        QTest::newRow("decay, an empty bar stays") << "decayTimer" << "6" << alone << 0 << 2 << Events{0, 0} << QByteArray("");
-
-        // Timer1 with the link up and no data: `start` is a tick after which data arrive.
-        const QByteArray pollsThenProbes = QByteArray(80, '.') + QByteArray(81, ';');
-        QTest::newRow("silence: tick 81, and 80 later") << "Timer1" << "" << alone << 0 << 161 << Events{81, 161} << pollsThenProbes;
-        QTest::newRow("silence, CLIENT: tick 81, and 80 later") << "Timer1" << "" << globals::Client << 0 << 161 << Events{81, 161} << QByteArray();
-        QTest::newRow("silence, data after tick 50") << "Timer1" << "" << globals::Client << 50 << 140 << Events{131} << QByteArray();
-        QTest::newRow("silence during the burst: counted, nothing sent") << "Timer1" << "burst" << alone << 0 << 82 << Events{81} << QByteArray("");
-
-        // An alarm trip in the middle of data: the unfinished tail goes with it, and
-        // ALARMtimer asks for status instead of Timer1's polls.
-        QTest::newRow("alarm trip drops the tail") << "ALARMtimer" << "F01500P1;A!;F015" << alone << 0 << 2 << Events{} << QByteArray("II");
+        QTest::addColumn<Events>("releasingTicks");
+        QTest::newRow("hold, no drop rate yet: every tick") << "" << 0 << 4 << upTo(4);
+        QTest::newRow("hold, SLOW: 13 ticks") << "SLOW" << 0 << 27 << Events{13, 26};
+        QTest::newRow("hold, MED: 8 ticks") << "MED" << 0 << 17 << Events{8, 16};
+        QTest::newRow("hold, FAST: 6 ticks") << "FAST" << 0 << 13 << Events{6, 12};
+        QTest::newRow("hold, rate turned FAST at count 9") << "FAST" << 9 << 7 << Events{1, 7};
+        QTest::newRow("hold, caption compared as text") << "Slow" << 0 << 2 << upTo(2);
     }
 
-    void timerRules()
+    void peakHold()
     {
-        QFETCH(QString, timer);
-        QFETCH(QString, setting);
-        QFETCH(globals::Integer, mode);
-        QFETCH(int, start);
+        QFETCH(QString, dropCaption);
+        QFETCH(int, countAtFirstTick);
         QFETCH(int, ticks);
-        QFETCH(Events, events);
+        QFETCH(Events, releasingTicks);
+
+        TickSession s(globals::StandAlone);
+        MeterWindow* w = s.window;
+        w->DROPbutton->setText(dropCaption);
+        globals::peakcnt = countAtFirstTick;
+        Events seen;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            globals::m_PeakHoldDisplay = globals::m_REFPeakHoldDisplay = globals::m_SWRPeakHoldDisplay = true;
+            w->PeakTimer->action();
+            const int held = int(globals::m_PeakHoldDisplay) + int(globals::m_REFPeakHoldDisplay)
+                + int(globals::m_SWRPeakHoldDisplay);
+            QVERIFY2(held == 0 || held == 3, "one release ends all three holds");
+            if (held == 0) {
+                seen << tick;
+                QCOMPARE(globals::peakcnt, 0);
+            }
+        }
+        QCOMPARE(seen, releasingTicks);
+    }
+
+    // decayTimer: the decay command sets the step taken off both power bars each tick;
+    // the meter is sent nothing.
+    void decay_data()
+    {
+        QTest::addColumn<globals::Integer>("decayCommand");
+        QTest::addColumn<int>("barsAtStart");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<Events>("barAfterEachTick");
+        QTest::newRow("decay SLOW: 2 a tick") << globals::Integer(4) << 9 << 6 << Events{7, 5, 3, 1, -1, -1};
+        QTest::newRow("decay MED: 4 a tick") << globals::Integer(5) << 9 << 4 << Events{5, 1, -3, -3};
+        QTest::newRow("decay FAST: 6 a tick") << globals::Integer(6) << 13 << 4 << Events{7, 1, -5, -5};
+        QTest::newRow("decay, no rate: the bars stay") << globals::Integer(0) << 9 << 2 << Events{9, 9};
+        QTest::newRow("decay, rate 7: the bars stay") << globals::Integer(7) << 9 << 2 << Events{9, 9};
+        QTest::newRow("decay, an empty bar stays") << globals::Integer(6) << 0 << 2 << Events{0, 0};
+    }
+
+    void decay()
+    {
+        QFETCH(globals::Integer, decayCommand);
+        QFETCH(int, barsAtStart);
+        QFETCH(int, ticks);
+        QFETCH(Events, barAfterEachTick);
+
+        TickSession s(globals::StandAlone);
+        MeterWindow* w = s.window;
+        globals::m_DECAYcnt = decayCommand;
+        globals::m_FWDprogress = globals::m_REFprogress = barsAtStart;
+        globals::m_SWRprogress = 7;
+        Events seen;
+        for (int tick = 1; tick <= ticks; ++tick) {
+            w->decayTimer->action();
+            seen << globals::m_FWDprogress;
+            QCOMPARE(globals::m_REFprogress, globals::m_FWDprogress);
+        }
+        QCOMPARE(globals::m_SWRprogress, 7); // the SWR bar follows its readings only
+        QCOMPARE(seen, barAfterEachTick);
+        checkSent(s, QByteArray(""));
+    }
+
+    // Timer1 with the link up and no data: the ticks that report the link lost.
+    // `sent` is what the meter receives over all ticks ('.' a poll); null: not checked.
+    void silence_data()
+    {
+        QTest::addColumn<globals::Integer>("mode");
+        QTest::addColumn<bool>("initialBurst");
+        QTest::addColumn<int>("dataAfterTick"); // 0: none
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<Events>("lostAtTicks");
+        QTest::addColumn<QByteArray>("sent");
+        const auto alone = globals::StandAlone;
+        const QByteArray pollsThenProbes = QByteArray(80, '.') + QByteArray(81, ';');
+        QTest::newRow("silence: tick 81, and 80 later") << alone << false << 0 << 161 << Events{81, 161} << pollsThenProbes;
+        QTest::newRow("silence, CLIENT: tick 81, and 80 later") << globals::Client << false << 0 << 161 << Events{81, 161} << QByteArray();
+        QTest::newRow("silence, data after tick 50") << globals::Client << false << 50 << 140 << Events{131} << QByteArray();
+        QTest::newRow("silence during the burst: counted, nothing sent") << alone << true << 0 << 82 << Events{81} << QByteArray("");
+    }
+
+    void silence()
+    {
+        QFETCH(globals::Integer, mode);
+        QFETCH(bool, initialBurst);
+        QFETCH(int, dataAfterTick);
+        QFETCH(int, ticks);
+        QFETCH(Events, lostAtTicks);
         QFETCH(QByteArray, sent);
 
         TickSession s(mode);
         MeterWindow* w = s.window;
+        globals::m_Connected = true;
+        globals::m_initializing = initialBurst;
+        globals::m_TimeOut = 0;
+        const QString lost = mode == globals::Client ? QStringLiteral("Looking for a Vexlo on network..")
+                                                     : QStringLiteral("Looking for a Vexlo...");
         Events seen;
-        if (timer == QLatin1String("PeakTimer")) {
-            w->DROPbutton->setText(setting);
-            globals::peakcnt = start;
-            for (int tick = 1; tick <= ticks; ++tick) {
-                globals::m_PeakHoldDisplay = globals::m_REFPeakHoldDisplay = globals::m_SWRPeakHoldDisplay = true;
-                w->PeakTimer->action();
-                const int held = int(globals::m_PeakHoldDisplay) + int(globals::m_REFPeakHoldDisplay)
-                    + int(globals::m_SWRPeakHoldDisplay);
-                QVERIFY2(held == 0 || held == 3, "one release ends all three holds");
-                if (held == 0) {
-                    seen << tick;
-                    QCOMPARE(globals::peakcnt, 0);
-                }
+        for (int tick = 1; tick <= ticks; ++tick) {
+            ui::setTextColor(w->StatusText, ui::statusGreen);
+            w->StatusText->setText(QStringLiteral("Connected to Vexlo v"));
+            w->Timer1->action();
+            if (w->StatusText->text() == lost) {
+                seen << tick;
+                QCOMPARE(ui::textColor(w->StatusText), ui::statusRed);
+                QVERIFY(!globals::m_Connected);
+                QCOMPARE(globals::m_TimeOut, 1); // restarted, then this tick counted
             }
-        } else if (timer == QLatin1String("decayTimer")) {
-            globals::m_DECAYcnt = setting.toLongLong();
-            globals::m_FWDprogress = globals::m_REFprogress = start;
-            globals::m_SWRprogress = 7;
-            for (int tick = 1; tick <= ticks; ++tick) {
-                w->decayTimer->action();
-                seen << globals::m_FWDprogress;
-                QCOMPARE(globals::m_REFprogress, globals::m_FWDprogress);
-            }
-            QCOMPARE(globals::m_SWRprogress, 7); // the SWR bar follows its readings only
-        } else if (timer == QLatin1String("Timer1")) {
-            globals::m_Connected = true;
-            globals::m_initializing = setting == QLatin1String("burst");
-            globals::m_TimeOut = 0;
-            const QString lost = mode == globals::Client ? QStringLiteral("Looking for a Vexlo on network..")
-                                                         : QStringLiteral("Looking for a Vexlo...");
-            for (int tick = 1; tick <= ticks; ++tick) {
-                ui::setTextColor(w->StatusText, ui::statusGreen);
-                w->StatusText->setText(QStringLiteral("Connected to Vexlo v"));
-                w->Timer1->action();
-                if (w->StatusText->text() == lost) {
-                    seen << tick;
-                    QCOMPARE(ui::textColor(w->StatusText), ui::statusRed);
-                    QVERIFY(!globals::m_Connected);
-                    QCOMPARE(globals::m_TimeOut, 1); // restarted, then this tick counted
-                }
-                if (tick == start)
-                    LinkSession::feed("L1;"); // data: the count starts again
-            }
-            globals::m_initializing = false;
-        } else {
-            globals::m_Connected = true;
-            ModalWatchdog watchdog(QStringLiteral("the alarm box closed by the test"));
-            QByteArray tailWhileBoxOpen = "not seen";
-            auto closer = whenTrue([] { return openMessageBox() && openMessageBox()->isVisible(); }, [&] {
-                tailWhileBoxOpen = globals::m_vexlodata;
-                dynamic_cast<MessageBoxHost*>(openMessageBox())->closeBox();
-            });
-            LinkSession::feed(setting.toLatin1()); // returns when the box has closed
-            QVERIFY(globals::m_Alarm);
-            QCOMPARE(tailWhileBoxOpen, QByteArray());
-            QCOMPARE(globals::m_vexlodata, QByteArray());
-            QVERIFY(!w->Timer1->isActive());
-            QVERIFY(w->ALARMtimer->isActive());
-            w->ALARMtimer->setMode(platform::ModeTimer::Off); // the test ticks it
-            for (int tick = 1; tick <= ticks; ++tick)
-                w->ALARMtimer->action();
+            if (tick == dataAfterTick)
+                LinkSession::feed("L1;"); // data: the count starts again
         }
-        QCOMPARE(seen, events);
+        globals::m_initializing = false;
+        QCOMPARE(seen, lostAtTicks);
+        if (!sent.isNull())
+            checkSent(s, sent);
+    }
 
-        if (sent.isNull())
-            return;
-        // A marker that no tick sends tells when everything before it has arrived.
-        globals::Send("x");
-        QVERIFY(s.meter.waitForReceived("x"));
-        const QByteArray received = s.meter.received().chopped(1);
-        QVERIFY2(matchesPolls(received, sent), received.constData());
+    // An alarm trip in the middle of data: the unfinished tail goes with it, and
+    // ALARMtimer asks for status instead of Timer1's polls.
+    void alarmTrip_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QByteArray>("sent"); // what the meter receives over all ticks
+        QTest::newRow("alarm trip drops the tail") << QByteArray("F01500P1;A!;F015") << 2 << QByteArray("II");
+    }
+
+    void alarmTrip()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(int, ticks);
+        QFETCH(QByteArray, sent);
+
+        TickSession s(globals::StandAlone);
+        MeterWindow* w = s.window;
+        globals::m_Connected = true;
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by the test"));
+        QByteArray tailWhileBoxOpen = "not seen";
+        auto closer = whenTrue([] { return openMessageBox() && openMessageBox()->isVisible(); }, [&] {
+            tailWhileBoxOpen = globals::m_vexlodata;
+            dynamic_cast<MessageBoxHost*>(openMessageBox())->closeBox();
+        });
+        LinkSession::feed(records); // returns when the box has closed
+        QVERIFY(globals::m_Alarm);
+        QCOMPARE(tailWhileBoxOpen, QByteArray());
+        QCOMPARE(globals::m_vexlodata, QByteArray());
+        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(w->ALARMtimer->isActive());
+        w->ALARMtimer->setMode(platform::ModeTimer::Off); // the test ticks it
+        for (int tick = 1; tick <= ticks; ++tick)
+            w->ALARMtimer->action();
+        checkSent(s, sent);
     }
 
     // The decay timer does not wake the program every 20 ms: a reading, a repaint or a
