@@ -319,12 +319,9 @@ private slots:
         QFETCH(QString, forward);
 
         QTcpServer fakeServer;
-        QVERIFY(fakeServer.listen(QHostAddress::LocalHost, 0));
         Relay r;
-        r.port = fakeServer.serverPort();
-        r.startClient();
-        QVERIFY(fakeServer.waitForNewConnection(5000));
-        QTcpSocket* peer = fakeServer.nextPendingConnection();
+        QTcpSocket* peer = r.startClientOf(fakeServer);
+        QVERIFY(peer);
         // Sent before the CLIENT's event loop runs again, so it reads them all at once.
         peer->write(linkUpData);
         QVERIFY(peer->flush());
@@ -348,12 +345,9 @@ private slots:
     void aServerThatFloodsTheClientDoesNotGrowItsBuffer()
     {
         QTcpServer fakeServer;
-        QVERIFY(fakeServer.listen(QHostAddress::LocalHost, 0));
         Relay r;
-        r.port = fakeServer.serverPort();
-        r.startClient();
-        QVERIFY(fakeServer.waitForNewConnection(5000));
-        QTcpSocket* peer = fakeServer.nextPendingConnection();
+        QTcpSocket* peer = r.startClientOf(fakeServer);
+        QVERIFY(peer);
 
         qsizetype largest = 0;
         const QByteArray chunk(64 * 1024, 'x');
