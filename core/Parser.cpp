@@ -392,6 +392,16 @@ void handleRecord(QByteArrayView record)
     }
 }
 
+// Every field from `start` to the ";" at `end`, an empty one included.
+void handleRecords(QByteArrayView records, qsizetype start, qsizetype end)
+{
+    while (start <= end) {
+        const qsizetype stop = records.indexOf(';', start);
+        handleRecord(records.sliced(start, stop - start));
+        start = stop + 1;
+    }
+}
+
 // Set when the link went down and came back while a burst was running (a SERVER's
 // new client): that burst starts over, so the client gets the answers to a whole one.
 bool burstAgain = false;
@@ -508,15 +518,14 @@ void processvexlodata()
             burstAgain = true;
         } else {
             linkUp();
+            // A CLIENT asks nothing at its link-up: a late read can hold the answers to
+            // the burst its arrival made the SERVER send, which come only once. The first
+            // field may be the end of a record the relay began inside.
+            if (networkStatus == Client)
+                handleRecords(records, records.indexOf(';') + 1, end);
         }
     } else {
-        // Every field before the last ";", an empty one included.
-        qsizetype start = 0;
-        while (start <= end) {
-            const qsizetype stop = records.indexOf(';', start);
-            handleRecord(QByteArrayView(records).sliced(start, stop - start));
-            start = stop + 1;
-        }
+        handleRecords(records, 0, end);
     }
 
     // Nothing arrived meanwhile: the next read reuses this storage.

@@ -10,6 +10,8 @@
 #include "platform/ModeTimer.h"
 
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 inline QByteArray serverPrefs(quint16 port)
 {
@@ -56,6 +58,17 @@ struct Relay {
     {
         client = std::make_unique<LinkSession>(
             SessionOptions{.mode = globals::Client, .prefs = clientPrefs(port), .withMeter = false});
+    }
+
+    // The CLIENT, connected to a SERVER that the test plays with `fakeServer`: returns the
+    // test's end of the connection, or nullptr.
+    QTcpSocket* startClientOf(QTcpServer& fakeServer)
+    {
+        if (!fakeServer.listen(QHostAddress::LocalHost, 0))
+            return nullptr;
+        port = fakeServer.serverPort();
+        startClient();
+        return fakeServer.waitForNewConnection(5000) ? fakeServer.nextPendingConnection() : nullptr;
     }
 
     // Both copies, the CLIENT's link up.

@@ -97,8 +97,7 @@ private slots:
         QVERIFY(r.meter.waitForReceived(wholeBurst, 8000));
         QVERIFY(r.client->waitForLinkUp(8000));
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
-        // The version answers may have come with the data that brought the CLIENT's link
-        // up, which is dropped; then the next status record says so.
+        // Also when the version answers came in the read that brought the CLIENT's link up.
         QTRY_COMPARE(r.window()->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"));
         QCOMPARE(r.server->state("client"), QStringLiteral("1"));
 
@@ -287,15 +286,68 @@ private slots:
         QVERIFY(r.meter.waitForReceived("Z"));
     }
 
+    // A CLIENT that reads late finds the answers to the burst its arrival started in the
+    // same read as the data that bring its link up. Nobody asks the meter for them again,
+    // so they are applied; only the first field is not, as the relay may have begun inside
+    // a record.
+    void aClientAppliesTheAnswersThatCameWithItsLinkUp_data()
+    {
+        QTest::addColumn<QByteArray>("linkUpData");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("captions"); // PEAK, PWR, PWRS, DECAY, DROP, CAL, LED, ALARM
+        QTest::addColumn<QString>("forward");
+
+        const QByteArray burstAnswers = "V1.03;V1.03;V1.03;P1;P0;MP;MA;NP;NA;5M;5M;8F;8F;+00100;-00099;L0;L1;A1;A0;";
+        const QStringList burstCaptions{"OFF", "AVG", "AVG", "MED", "FAST", "99", "ON", "OFF"};
+        QTest::newRow("the probe's answer and the whole burst's")
+            << ";" + burstAnswers << QString("Connected to Vexlo v1.03") << burstCaptions << QString();
+        QTest::newRow("a poll's answer and the whole burst's")
+            << "F01500P2;R00060P3;S0150;" + burstAnswers << QString("Connected to Vexlo v1.03") << burstCaptions
+            << QString();
+        // "A1" is the end of a reading of more than 1000 W whose start the SERVER read before
+        // the CLIENT came: it is no alarm switch record.
+        QTest::newRow("the end of a cut record, then readings")
+            << QByteArray("A1;F01500P2;R00060P3;S0150;") << QString("Connected to Vexlo v")
+            << QStringList{"", "", "", "", "", "", "ON", ""} << QString("15.00");
+    }
+
+    void aClientAppliesTheAnswersThatCameWithItsLinkUp()
+    {
+        QFETCH(QByteArray, linkUpData);
+        QFETCH(QString, status);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, forward);
+
+        QTcpServer fakeServer;
+        Relay r;
+        QTcpSocket* peer = r.startClientOf(fakeServer);
+        QVERIFY(peer);
+        // Sent before the CLIENT's event loop runs again, so it reads them all at once.
+        peer->write(linkUpData);
+        QVERIFY(peer->flush());
+        QVERIFY(peer->bytesToWrite() == 0);
+        QTRY_VERIFY(globals::m_Connected);
+
+        // The polling goes on; its first status record puts the link status up in any case,
+        // and the LED state.
+        peer->write("I0301011;");
+        QTRY_VERIFY(r.window()->StatusText->text().startsWith(QLatin1String("Con")));
+        QCOMPARE(r.window()->StatusText->text(), status);
+        MeterWindow* w = r.window();
+        const QStringList shown{w->PEAKbutton->text(), w->PWRbutton->text(), w->PWRSbutton->text(),
+                                w->DECAYbutton->text(), w->DROPbutton->text(), w->CALstatetext->text(),
+                                w->LEDbutton->text(), w->ALARMbutton->text()};
+        QCOMPARE(shown, captions);
+        if (!forward.isEmpty())
+            QCOMPARE(w->FWDwatts->text(), forward);
+    }
+
     void aServerThatFloodsTheClientDoesNotGrowItsBuffer()
     {
         QTcpServer fakeServer;
-        QVERIFY(fakeServer.listen(QHostAddress::LocalHost, 0));
         Relay r;
-        r.port = fakeServer.serverPort();
-        r.startClient();
-        QVERIFY(fakeServer.waitForNewConnection(5000));
-        QTcpSocket* peer = fakeServer.nextPendingConnection();
+        QTcpSocket* peer = r.startClientOf(fakeServer);
+        QVERIFY(peer);
 
         qsizetype largest = 0;
         const QByteArray chunk(64 * 1024, 'x');
