@@ -334,18 +334,16 @@ void SetupWindow::SerialPortMenu_Change()
     meter->closeSerialLink();
 
     // The index is looked up in the system's list as it is now.
-    const QStringList ports = platform::serialPortNames();
-    if (globals::m_Port < 0 || globals::m_Port >= ports.size()) {
+    const std::optional<QString> name = globals::chosenPortName(platform::serialPortNames());
+    if (!name) {
         platform::alertAndMessage(QStringLiteral("Port does not exist"));
         return;
     }
-    const QString name = ports[globals::m_Port];
-    if (!meter->openSerialLink(name))
-        platform::alertAndMessage(QStringLiteral("Unable to open serial port ") + name);
+    openSerialLinkOrReport(meter, *name);
     if (isClosed())
         return; // closed while the message waited
-    showNotFound(VexloStatus, name);
-    showNotFound(meter->StatusText, name);
+    showNotFound(VexloStatus, *name);
+    showNotFound(meter->StatusText, *name);
     globals::m_Connected = false;
     globals::Send(";");
 }
@@ -459,9 +457,13 @@ void SetupWindow::openSerialForLocalMeter(MeterWindow* meter)
         meter->openSerialLink();
         return;
     }
-    if (globals::m_Port < 0 || globals::m_Port >= globals::m_PortNames.size())
-        return;
-    const QString name = globals::m_PortNames[globals::m_Port];
+    // The start-up list: with the index outside it nothing is opened and nothing is said.
+    if (const std::optional<QString> name = globals::chosenPortName(globals::m_PortNames))
+        openSerialLinkOrReport(meter, *name);
+}
+
+void SetupWindow::openSerialLinkOrReport(MeterWindow* meter, const QString& name)
+{
     if (!meter->openSerialLink(name))
         platform::alertAndMessage(QStringLiteral("Unable to open serial port ") + name);
 }
