@@ -296,15 +296,8 @@ void SetupWindow::Event_Open()
     PeakHoldText->setChecked(globals::m_PeakHoldText);
     mStartup = false;
 
-    // Each stored coordinate on its own, kept on the main screen; one not stored keeps
-    // the first placement.
-    QPoint at = window_base::firstPlacement(size());
-    const QRect screen = window_base::mainScreen();
-    if (globals::m_setupLeft >= 0)
-        at.setX(window_base::keptOnScreen(globals::m_setupLeft, screen.x(), screen.width(), width()));
-    if (globals::m_setupTop >= 0)
-        at.setY(window_base::keptOnScreen(globals::m_setupTop, screen.y(), screen.height(), height()));
-    move(at);
+    // Any coordinate from 0 up counts as stored, however far off the screen.
+    moveToStored(globals::m_setupLeft, globals::m_setupTop, [](std::int64_t coordinate) { return coordinate >= 0; });
     setFocus();
 }
 
