@@ -9,4 +9,11 @@ void resetToStartValues()
 #undef VARIABLE
 }
 
+std::optional<QString> chosenPortName(const QStringList& ports)
+{
+    if (m_Port < 0 || m_Port >= ports.size())
+        return std::nullopt;
+    return ports[m_Port];
+}
+
 } // namespace globals

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace globals {
 
@@ -26,6 +27,11 @@ inline constexpr Integer Server = 2;
 
 // Puts every variable back to its start value (tests start each case from here).
 void resetToStartValues();
+
+// The serial port chosen by the index `m_Port` in `ports` (the start-up list
+// `m_PortNames`, or the system's list as it is now); none when the index is outside the
+// list, which bounds the lookup itself.
+std::optional<QString> chosenPortName(const QStringList& ports);
 
 // Command path: writes `cmd` unchanged to the active link.
 void Send(const QByteArray& cmd);

@@ -15,12 +15,9 @@ using window_base::Style;
 namespace {
 
 // Coordinates too large for a window position count as none stored.
-bool storedCoordinate(globals::Integer value, int& out)
+bool isWindowCoordinate(globals::Integer value)
 {
-    if (value < 0 || value > std::numeric_limits<int>::max())
-        return false;
-    out = int(value);
-    return true;
+    return value >= 0 && value <= std::numeric_limits<int>::max();
 }
 
 } // namespace
@@ -98,16 +95,7 @@ void AboutWindow::VersionText_Open()
 
 void AboutWindow::Event_Open()
 {
-    // Each stored coordinate is applied on its own, kept on the main screen (a place on a
-    // monitor since removed would open out of sight); a missing one keeps the first placement.
-    QPoint at = window_base::firstPlacement(size());
-    const QRect screen = window_base::mainScreen();
-    int value = 0;
-    if (storedCoordinate(globals::m_aboutLeft, value))
-        at.setX(window_base::keptOnScreen(value, screen.x(), screen.width(), width()));
-    if (storedCoordinate(globals::m_aboutTop, value))
-        at.setY(window_base::keptOnScreen(value, screen.y(), screen.height(), height()));
-    move(at);
+    moveToStored(globals::m_aboutLeft, globals::m_aboutTop, isWindowCoordinate);
     if (!isFloating())
         VersionText->setText(QStringLiteral("Revision ") + platform::shortVersion());
 }

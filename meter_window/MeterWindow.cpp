@@ -199,9 +199,10 @@ void MeterWindow::Event_Open()
 
 bool MeterWindow::openSerialPort()
 {
-    if (globals::m_Port < 0 || globals::m_Port >= globals::m_PortNames.size())
+    const std::optional<QString> name = globals::chosenPortName(globals::m_PortNames);
+    if (!name)
         return false;
-    Serial1->setPortName(globals::m_PortNames[globals::m_Port]);
+    Serial1->setPortName(*name);
     return openAttachedSerialPort();
 }
 

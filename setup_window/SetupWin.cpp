@@ -296,15 +296,8 @@ void SetupWindow::Event_Open()
     PeakHoldText->setChecked(globals::m_PeakHoldText);
     mStartup = false;
 
-    // Each stored coordinate on its own, kept on the main screen; one not stored keeps
-    // the first placement.
-    QPoint at = window_base::firstPlacement(size());
-    const QRect screen = window_base::mainScreen();
-    if (globals::m_setupLeft >= 0)
-        at.setX(window_base::keptOnScreen(globals::m_setupLeft, screen.x(), screen.width(), width()));
-    if (globals::m_setupTop >= 0)
-        at.setY(window_base::keptOnScreen(globals::m_setupTop, screen.y(), screen.height(), height()));
-    move(at);
+    // Any coordinate from 0 up counts as stored, however far off the screen.
+    moveToStored(globals::m_setupLeft, globals::m_setupTop, [](std::int64_t coordinate) { return coordinate >= 0; });
     setFocus();
 }
 
@@ -334,18 +327,16 @@ void SetupWindow::SerialPortMenu_Change()
     meter->closeSerialLink();
 
     // The index is looked up in the system's list as it is now.
-    const QStringList ports = platform::serialPortNames();
-    if (globals::m_Port < 0 || globals::m_Port >= ports.size()) {
+    const std::optional<QString> name = globals::chosenPortName(platform::serialPortNames());
+    if (!name) {
         platform::alertAndMessage(QStringLiteral("Port does not exist"));
         return;
     }
-    const QString name = ports[globals::m_Port];
-    if (!meter->openSerialLink(name))
-        platform::alertAndMessage(QStringLiteral("Unable to open serial port ") + name);
+    openSerialLinkOrReport(meter, *name);
     if (isClosed())
         return; // closed while the message waited
-    showNotFound(VexloStatus, name);
-    showNotFound(meter->StatusText, name);
+    showNotFound(VexloStatus, *name);
+    showNotFound(meter->StatusText, *name);
     globals::m_Connected = false;
     globals::Send(";");
 }
@@ -459,9 +450,13 @@ void SetupWindow::openSerialForLocalMeter(MeterWindow* meter)
         meter->openSerialLink();
         return;
     }
-    if (globals::m_Port < 0 || globals::m_Port >= globals::m_PortNames.size())
-        return;
-    const QString name = globals::m_PortNames[globals::m_Port];
+    // The start-up list: with the index outside it nothing is opened and nothing is said.
+    if (const std::optional<QString> name = globals::chosenPortName(globals::m_PortNames))
+        openSerialLinkOrReport(meter, *name);
+}
+
+void SetupWindow::openSerialLinkOrReport(MeterWindow* meter, const QString& name)
+{
     if (!meter->openSerialLink(name))
         platform::alertAndMessage(QStringLiteral("Unable to open serial port ") + name);
 }

@@ -130,6 +130,8 @@ private:
     // Opens the meter's serial port for stand-alone or SERVER use. A copy that started
     // as CLIENT has none attached yet and takes the one the port menu stands for.
     void openSerialForLocalMeter(MeterWindow* meter);
+    // Attaches and opens `name`; a port that does not open is reported by name.
+    void openSerialLinkOrReport(MeterWindow* meter, const QString& name);
 };
 
 class SetupWin final : public window_base::OneOfStyle<SetupWin, SetupWindow, window_base::Style::Document> {

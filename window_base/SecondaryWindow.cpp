@@ -29,6 +29,17 @@ void SecondaryWindow::followMouseDown()
         new MousePressWatcher(this, [this](QPoint at) { Event_MouseDown(at.x(), at.y()); });
 }
 
+void SecondaryWindow::moveToStored(std::int64_t left, std::int64_t top, bool (*isStored)(std::int64_t))
+{
+    QPoint at = firstPlacement(size());
+    const QRect screen = mainScreen();
+    if (isStored(left))
+        at.setX(keptOnScreen(left, screen.x(), screen.width(), width()));
+    if (isStored(top))
+        at.setY(keptOnScreen(top, screen.y(), screen.height(), height()));
+    move(at);
+}
+
 void SecondaryWindow::closeEvent(QCloseEvent* event)
 {
     if (!closed_)

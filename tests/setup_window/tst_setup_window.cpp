@@ -849,6 +849,22 @@ private slots:
         QCOMPARE(meter->attachedSerialPort(), meterA.portPath());
     }
 
+    void clientCopyWithoutStartListOpensNothingWhenLeavingTheNetwork()
+    {
+        // The chosen port named "modem" left the start-up list empty: leaving the network
+        // finds no port at the chosen index, so nothing is attached, opened or reported.
+        ReservedPort refusing;
+        MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, refusing.port()), QStringList{"modem"});
+        QVERIFY(globals::m_PortNames.isEmpty());
+        SetupWindow* setup = openSetup();
+        tick(setup->NetworkCheck, false);
+        clickApply(setup);
+        QCOMPARE(globals::networkStatus, globals::StandAlone);
+        QVERIFY(session->messages.isEmpty());
+        QVERIFY(meter->attachedSerialPort().isEmpty());
+        QVERIFY(!meter->Serial1->isOpen());
+    }
+
     // ---- poll rate, descriptions, bar colour ----
 
     void pollRowsGivePeriods_data()
