@@ -72,7 +72,10 @@ public:
     {
         if (window)
             window->close();
-        QTest::qWaitFor([this] { return window.isNull(); }, 2000);
+        // No check can fail a test from here: say it, so a window left open to spoil the
+        // next test is seen in the log.
+        if (!QTest::qWaitFor([this] { return window.isNull(); }, 2000))
+            qWarning("LinkSession: the meter window did not close within 2 s");
         platform::setMessageHandlerForTesting({});
     }
 

@@ -71,7 +71,8 @@ public:
     {
         answers_.clear();
         process_.write(command.toUtf8() + '\n');
-        QTest::qWaitFor([this] { return !answers_.isEmpty(); }, timeoutMs);
+        // A time-out shows as the empty answer, which the callers compare.
+        (void)QTest::qWaitFor([this] { return !answers_.isEmpty(); }, timeoutMs);
         return answers_.isEmpty() ? QString() : answers_.takeFirst();
     }
 
