@@ -55,7 +55,6 @@ bool isTcpPort(Integer port)
     return port >= 1 && port <= 65535;
 }
 
-// Font sizes of the design are pixels; 0 keeps the platform's size for the control.
 void showNotFound(QLabel* label, const QString& portName)
 {
     ui::setTextColor(label, ui::statusRed);
