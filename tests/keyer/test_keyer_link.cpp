@@ -127,8 +127,7 @@ private slots:
     // every batch, so it must see every meter byte exactly once, in order.
     void everyMeterByteOnceDuringTheBurst()
     {
-        RelaySocket::listenOnAnyPortForTesting(true);
-        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n"});
+        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n", .listenOnAnyPort = true});
         const quint16 port = s.window->Socket1->listeningPort();
         QVERIFY(port != 0);
         PtyKeyer keyer;
@@ -218,8 +217,7 @@ private slots:
     // the meter behind the keyer.
     void serverRelaysThroughTheKeyer()
     {
-        RelaySocket::listenOnAnyPortForTesting(true);
-        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n"});
+        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n", .listenOnAnyPort = true});
         const quint16 port = s.window->Socket1->listeningPort();
         QVERIFY(port != 0);
         PtyKeyer keyer;

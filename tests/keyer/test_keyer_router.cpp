@@ -184,8 +184,7 @@ private slots:
 
     void serverRelaysRouterData()
     {
-        RelaySocket::listenOnAnyPortForTesting(true);
-        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n"});
+        KeyerSession s({.mode = globals::Server, .prefs = "NetStat\n2\n", .listenOnAnyPort = true});
         const quint16 port = s.window->Socket1->listeningPort();
         QVERIFY(port != 0);
         LoopbackRouter router;

@@ -12,6 +12,7 @@
 #include "info_windows/InfoWindows.h"
 #include "meter_window/MeterWindow.h"
 #include "meter_window/MeterWindows.h"
+#include "meter_window/RelaySocket.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialPortList.h"
 
@@ -33,6 +34,7 @@ struct SessionOptions {
     bool withMeter = true; // false: the system has no serial port
     bool silentMeter = false;
     std::optional<QStringList> ports; // the system's port list, instead of the meter's
+    bool listenOnAnyPort = false; // a SERVER listens on a port the system picks, not NetPort
 };
 
 class LinkSession {
@@ -57,6 +59,7 @@ public:
             platform::setSerialPortNamesOverride(options.ports.value_or(QStringList{}));
         }
         platform::setMessageHandlerForTesting([this](const QString& text) { messages << text; });
+        RelaySocket::listenOnAnyPortForTesting(options.listenOnAnyPort);
         info_windows::install();
         meter_window::install();
 
@@ -77,6 +80,7 @@ public:
         if (!QTest::qWaitFor([this] { return window.isNull(); }, 2000))
             qWarning("LinkSession: the meter window did not close within 2 s");
         platform::setMessageHandlerForTesting({});
+        RelaySocket::listenOnAnyPortForTesting(false);
     }
 
     QString prefsPath() const { return config.filePath(QStringLiteral("VexloPrefs")); }

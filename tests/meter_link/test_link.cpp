@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSerialPort>
-#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -186,12 +185,11 @@ private slots:
         QTemporaryDir devices;
         const QString path = devices.filePath(QStringLiteral("ttyMeter")); // plugged in later
         // A SERVER listens once the meter is found, on a port the system picks.
-        RelaySocket::listenOnAnyPortForTesting(mode == globals::Server);
-        const auto listenOnTheNetPortAgain = qScopeGuard([] { RelaySocket::listenOnAnyPortForTesting(false); });
+        const bool anyPort = mode == globals::Server;
 
         std::unique_ptr<LinkSession> s;
         if (portChange) {
-            s = std::make_unique<LinkSession>(SessionOptions{.mode = mode});
+            s = std::make_unique<LinkSession>(SessionOptions{.mode = mode, .listenOnAnyPort = anyPort});
             QVERIFY(s->waitForLinkUp());
             // The setup window's change of port, onto a port whose device is absent.
             s->window->closeSerialLink();
@@ -201,7 +199,7 @@ private slots:
             QVERIFY(s->messages.isEmpty());
         } else {
             s = std::make_unique<LinkSession>(
-                SessionOptions{.mode = mode, .withMeter = false, .ports = QStringList{path}});
+                SessionOptions{.mode = mode, .withMeter = false, .ports = QStringList{path}, .listenOnAnyPort = anyPort});
             QCOMPARE(s->messages, QStringList{"Error opening serial port"});
             QVERIFY(!s->window->Socket1->IsListening()); // nothing to serve yet
         }

@@ -120,14 +120,15 @@ class SetupWindowTest : public QObject {
 
     // A run of the meter window with the system's ports `ports` (meter A alone unless said).
     MeterWindow* start(bool floating, globals::Integer mode = globals::StandAlone, const QByteArray& prefs = {},
-                       std::optional<QStringList> ports = {})
+                       std::optional<QStringList> ports = {}, bool listenOnAnyPort = false)
     {
         session.reset();
         session = std::make_unique<LinkSession>(SessionOptions{.floating = floating,
                                                                .mode = mode,
                                                                .prefs = prefs,
                                                                .withMeter = false,
-                                                               .ports = ports.value_or(QStringList{meterA.portPath()})});
+                                                               .ports = ports.value_or(QStringList{meterA.portPath()}),
+                                                               .listenOnAnyPort = listenOnAnyPort});
         setup_window::install();
         return session->window;
     }
@@ -151,7 +152,6 @@ private slots:
     {
         setup_window::close();
         session.reset();
-        RelaySocket::listenOnAnyPortForTesting(false);
     }
 
     // ---- layout and opening ----
@@ -234,8 +234,7 @@ private slots:
         QFETCH(qint64, mode);
         // A CLIENT finds nobody there; a SERVER listens on a port the system picks.
         ReservedPort refusing;
-        RelaySocket::listenOnAnyPortForTesting(mode == globals::Server);
-        MeterWindow* meter = start(floating, mode, prefsFor(mode, refusing.port()));
+        MeterWindow* meter = start(floating, mode, prefsFor(mode, refusing.port()), {}, mode == globals::Server);
         if (mode == globals::StandAlone || mode == globals::Server)
             QVERIFY(session->waitForLinkUp());
 
