@@ -5,8 +5,8 @@
 // character whose case differs from the output's, and letters shifts while the queue is
 // empty.
 //
-// It runs on the main thread, as the cooperative thread of the design did: each pass is
-// a timer tick, and the keyer's own pauses (uH::keyerPause) run the passes that fall due
+// It runs on the main thread, so that it never races the code that queues the text or
+// writes the keyer port: each pass is a timer tick, and the keyer's own pauses (uH::keyerPause) run the passes that fall due
 // while they hold the main thread, so the keying keeps its pace through them. The keyer
 // port and router socket belong to the main thread; no other thread writes them.
 
