@@ -1,6 +1,7 @@
 #pragma once
 
-// Small helpers for the control properties the design sets from code.
+// Small helpers for the control properties the windows set from code: fonts, colours
+// and the state of radio buttons.
 
 #include <QColor>
 #include <QPalette>

@@ -92,8 +92,9 @@ void StyledText::setTextColor(int start, int length, const QColor& colour)
 
 void StyledText::setFont(int start, int length, const QString& family)
 {
-    // The application maps the design's face names onto the faces it brings; the hint
-    // keeps a monospace face monospace should that face be missing.
+    // The help text names its faces "Helvetica" and "Monaco", which platform/Fonts maps
+    // onto the faces the application brings; the hint keeps the command table
+    // monospace should the monospace face be missing.
     QTextCharFormat format;
     format.setFontFamilies(QStringList{family});
     if (family == QLatin1String("Monaco"))

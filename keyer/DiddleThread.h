@@ -5,10 +5,10 @@
 // character whose case differs from the output's, and letters shifts while the queue is
 // empty.
 //
-// It runs on the main thread, as the cooperative thread of the design did: each pass is
-// a timer tick, and the keyer's own pauses (uH::keyerPause) run the passes that fall due
-// while they hold the main thread, so the keying keeps its pace through them. The keyer
-// port and router socket belong to the main thread; no other thread writes them.
+// It runs on the main thread, where the keyer port and the router socket live, so no
+// other thread ever writes them and the queue needs no lock: each pass is a timer tick,
+// and the keyer's own pauses (uH::keyerPause) run the passes that fall due while they
+// hold the main thread, so the keying keeps its pace through them.
 
 #include <QObject>
 #include <QTimer>

@@ -80,7 +80,8 @@ bool switchLinkOnForTesting(const LinkOptions& options)
     if (options.bindReceive) {
         if (!c.UDPClient->bind(QHostAddress::LocalHost, options.receivePort))
             return false;
-        // The design's router hop limit and no copies of its own datagrams.
+        // The hop limit the meter window gives the router socket (RouterHops), and no
+        // copies of our own datagrams (SendToSelf off).
         c.UDPClient->setSocketOption(QAbstractSocket::MulticastTtlOption,
             c.UDPClient->property("RouterHops"));
         c.UDPClient->setSocketOption(QAbstractSocket::MulticastLoopbackOption,

@@ -141,7 +141,7 @@ void MK2DisplaySetup::makeControls()
         WelcomeMessage[std::size_t(index)] = f;
     };
 
-    // Created in the design's order: a later control lies above an earlier one.
+    // Created in the window's layout order: a later control lies above an earlier one.
     BevelButton8 = bevel("BevelButton8", 423, 421, 60, "Close");
     for (int k = 1; k <= 12; ++k)
         RadioButton[std::size_t(k - 1)] = radio(this, QStringLiteral("RadioButton%1").arg(k), 41, 116 + 20 * (k - 1), 20, "");

@@ -43,8 +43,8 @@ int rowOf(Integer value, int rows)
     return value >= 0 && value < rows ? int(value) : -1;
 }
 
-// The number a port field holds, read as the design reads it: the number at the start
-// of the text, truncated toward zero.
+// The number a port field holds: the number at the start of the text, truncated toward
+// zero, so "2001 " or "2001x" still means port 2001 and text with no number means 0.
 Integer portNumber(const QLineEdit* field)
 {
     return platform::truncToInt64(platform::val(field->text()));

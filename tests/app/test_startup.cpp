@@ -35,12 +35,13 @@ MeterWindow* openMeterWindow()
     return dynamic_cast<MeterWindow*>(windows::meterWindow());
 }
 
-void closeMeterWindow()
+// True once no meter window is left (closing it saves the preferences and ends its links).
+bool closeMeterWindow()
 {
     QPointer<MeterWindow> w = openMeterWindow();
     if (w)
         w->close();
-    QTest::qWaitFor([&] { return w.isNull(); }, 2000);
+    return QTest::qWaitFor([&] { return w.isNull(); }, 2000);
 }
 
 } // namespace
@@ -80,7 +81,7 @@ private slots:
         info_windows::install();
     }
 
-    void cleanup() { closeMeterWindow(); }
+    void cleanup() { QVERIFY2(closeMeterWindow(), "the meter window was still there 2 s after it was closed"); }
 
     void titleByLinkModeAndStyle_data()
     {
