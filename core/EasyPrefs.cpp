@@ -196,8 +196,11 @@ bool WritePrefsFile()
     // (not atomic, but better than losing them).
     QSaveFile file(s.prefFile);
     file.setDirectWriteFallback(true);
+    // A write smaller than the device's buffer reaches the disk only on flush, and a flush
+    // that fails inside commit() is not noticed there (the cut file would replace the whole
+    // one): flush first, and commit only what was written.
     const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
-        && file.commit();
+        && file.flush() && file.commit();
     if (!written) {
         // The store tells its callers nothing, and closing the window goes on regardless:
         // a lost save is at least said.

@@ -328,18 +328,30 @@ private slots:
         }
     }
 
+    void failedWriteLeavesThePreviousFileWhole_data()
+    {
+        QTest::addColumn<int>("valueSize");
+        QTest::addColumn<int>("sizeLimit");
+        // Beyond the file's write buffer the bytes go out at once; within it they go out
+        // only when the save is finished, where a failure is easy to miss.
+        QTest::newRow("larger than the write buffer") << 64 * 1024 << 4096;
+        QTest::newRow("within the write buffer") << 40 << 32;
+    }
+
     void failedWriteLeavesThePreviousFileWhole()
     {
+        QFETCH(int, valueSize);
+        QFETCH(int, sizeLimit);
         openStore("OnTop\nfalse\nNetStat\n0\n");
         const QByteArray before = readFile(prefsPath());
-        EasyPrefs::SetPrefString("Big", QString(64 * 1024, QLatin1Char('x')));
+        EasyPrefs::SetPrefString("Big", QString(valueSize, QLatin1Char('x')));
 
         // A file-size limit makes the write fail part way, as a full disk would.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit small = old;
-        small.rlim_cur = 4096;
+        small.rlim_cur = rlim_t(sizeLimit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Vexlo: the settings could not be saved to "));
         const bool written = EasyPrefs::WritePrefsFile();
