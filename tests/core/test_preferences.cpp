@@ -61,8 +61,10 @@ ChildRun runWithoutCreateRights(const QString& folder, int (*work)())
 {
     ChildRun result;
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    if (pipe(pipeEnds) != 0) {
+        result.standardError = "(the test could not make a pipe)";
         return result;
+    }
     const QByteArray folderPath = QFile::encodeName(folder);
     const QByteArray probePath = folderPath + "/probe-create";
 
@@ -81,13 +83,16 @@ ChildRun runWithoutCreateRights(const QString& folder, int (*work)())
         if (access(folderPath.constData(), X_OK) != 0)
             _exit(cannotReachFolder);
         const int probe = open(probePath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (probe >= 0 || errno != EACCES)
+        if (probe >= 0 || errno != EACCES) {
+            unlink(probePath.constData());
             _exit(canStillCreateFiles);
+        }
         _exit(work());
     }
     close(pipeEnds[1]);
     if (pid < 0) {
         close(pipeEnds[0]);
+        result.standardError = "(the test could not start a child process)";
         return result;
     }
 
@@ -314,7 +319,8 @@ private slots:
             QSKIP("the temporary folder is out of an unprivileged user's reach");
         if (child.exitCode == canStillCreateFiles)
             QSKIP("files can still be created in a read-only folder here");
-        QVERIFY2(child.exitCode == 0 || child.exitCode == 1, "the child saving the settings did not end");
+        QVERIFY2(child.exitCode == 0 || child.exitCode == 1,
+                 ("the child saving the settings did not end within 30 s: " + child.standardError).constData());
         if (fileWritable) {
             QCOMPARE(child.exitCode, 0);
             QCOMPARE(readFile(prefsPath()), QByteArray("OnTop\nfalse\nNetStat\n2\n"));
