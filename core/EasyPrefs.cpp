@@ -3,6 +3,7 @@
 #include "platform/Numbers.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +16,14 @@ namespace EasyPrefs {
 
 namespace {
 
+// Names and values are held as the bytes the file gave, so an entry that no code sets is
+// written back byte for byte, even where those bytes are not UTF-8 (a value typed in another
+// editor's encoding). The getters decode them as UTF-8; the setters store UTF-8.
 struct Store {
     QString prefFile;
     // Index 0 is an unused empty entry; entries live at 1 and up.
-    QStringList prefNames{QString()};
-    QStringList prefItems{QString()};
+    QList<QByteArray> prefNames{QByteArray()};
+    QList<QByteArray> prefItems{QByteArray()};
 };
 
 Store& store()
@@ -30,21 +34,43 @@ Store& store()
 
 qsizetype indexOf(const QString& name)
 {
-    const QStringList& names = store().prefNames;
+    const QByteArray key = name.toUtf8();
+    const QList<QByteArray>& names = store().prefNames;
     for (qsizetype k = 1; k < names.size(); ++k) {
-        if (names[k] == name)
+        if (names[k] == key)
             return k;
     }
     return -1;
 }
 
-// A line end inside a name or value would break the two-lines-per-entry format.
-QString oneLine(QString text)
+// A line end inside a name or value would break the two-lines-per-entry format. In UTF-8
+// CR and LF never occur inside another character, so this works on the bytes.
+QByteArray oneLine(QByteArray bytes)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
+    bytes.replace("\r\n", " ");
+    bytes.replace('\r', ' ');
+    bytes.replace('\n', ' ');
+    return bytes;
+}
+
+// The file's lines. CR LF, a lone LF and a lone CR (the line end of older Mac editors)
+// each end a line; a line end after the last line adds no empty line.
+QList<QByteArray> splitLines(const QByteArray& contents)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        const char c = contents[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << contents.mid(start, i - start);
+        if (c == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < contents.size())
+        lines << contents.mid(start);
+    return lines;
 }
 
 // The temporary files an atomic save writes beside the file ("NAME." and six random
@@ -98,17 +124,11 @@ void InitPrefFile(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         return;
 
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the line end of the last line, not an empty line
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
+    const QList<QByteArray> lines = splitLines(file.readAll());
     // End of file is looked at only before a name line: an odd last name gets "".
     for (qsizetype i = 0; i < lines.size(); i += 2) {
-        store().prefNames << QString::fromUtf8(lines[i]);
-        store().prefItems << (i + 1 < lines.size() ? QString::fromUtf8(lines[i + 1]) : QString());
+        store().prefNames << lines[i];
+        store().prefItems << (i + 1 < lines.size() ? lines[i + 1] : QByteArray());
     }
 }
 
@@ -120,7 +140,7 @@ bool HasPref(const QString& name)
 QString GetPrefString(const QString& name, const QString& defaultValue)
 {
     const qsizetype k = indexOf(name);
-    return k < 0 ? defaultValue : store().prefItems[k];
+    return k < 0 ? defaultValue : QString::fromUtf8(store().prefItems[k]);
 }
 
 std::int64_t GetPrefNumber(const QString& name, std::int64_t defaultValue)
@@ -139,11 +159,14 @@ void SetPrefString(const QString& name, const QString& value)
 {
     const qsizetype k = indexOf(name);
     if (k >= 0) {
-        store().prefItems[k] = value;
+        // A value set to the text it already reads as keeps its stored bytes: closing the
+        // window sets every key, and an unchanged one must not lose bytes that are no UTF-8.
+        if (QString::fromUtf8(store().prefItems[k]) != value)
+            store().prefItems[k] = value.toUtf8();
         return;
     }
-    store().prefNames << name;
-    store().prefItems << value;
+    store().prefNames << name.toUtf8();
+    store().prefItems << value.toUtf8();
 }
 
 void SetPrefNumber(const QString& name, std::int64_t value)
@@ -164,18 +187,27 @@ bool WritePrefsFile()
     QByteArray contents;
     const Store& s = store();
     for (qsizetype k = 1; k < s.prefNames.size(); ++k) {
-        contents += oneLine(s.prefNames[k]).toUtf8() + '\n';
-        contents += oneLine(s.prefItems[k]).toUtf8() + '\n';
+        contents += oneLine(s.prefNames[k]) + '\n';
+        contents += oneLine(s.prefItems[k]) + '\n';
     }
 
+    // The atomic save writes a temporary beside the file. In a folder the user may not
+    // write, but with the file itself writable, the settings are written in place instead
+    // (not atomic, but better than losing them).
     QSaveFile file(s.prefFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
+    file.setDirectWriteFallback(true);
+    // A write smaller than the device's buffer reaches the disk only on flush, and a flush
+    // that fails inside commit() is not noticed there (the cut file would replace the whole
+    // one): flush first, and commit only what was written.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
+        && file.flush() && file.commit();
+    if (!written) {
+        // The store tells its callers nothing, and closing the window goes on regardless:
+        // a lost save is at least said.
+        qWarning().noquote() << "Vexlo: the settings could not be saved to" << s.prefFile
+                             << "(" + file.errorString() + ")";
     }
-    return file.commit();
+    return written;
 }
 
 } // namespace EasyPrefs

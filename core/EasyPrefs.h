@@ -3,8 +3,11 @@
 // The preferences store: named text values kept in memory for the whole run, loaded
 // from one file at start and written back when the meter window closes.
 //
-// File format: plain UTF-8 text, two lines per entry (name, then value), in the store's
-// order. Names may repeat; lookups and replacements act on the first of them.
+// File format: text lines, two per entry (name, then value), in the store's order. Lines
+// end in LF when written; LF, CR LF and a lone CR are all read as line ends. Names and
+// values are kept as the file's bytes (an entry no code sets is written back unchanged,
+// even where it is no UTF-8); the getters read them as UTF-8 and the setters write UTF-8.
+// Names may repeat; lookups and replacements act on the first of them.
 
 #include <QString>
 #include <cstdint>
@@ -27,7 +30,9 @@ void SetPrefNumber(const QString& name, std::int64_t value);
 void SetPrefBoolean(const QString& name, bool value);
 
 // Replaces the file's contents with every entry of the store. The write is atomic: when
-// it cannot complete, the previous file stays whole. Returns whether it was written.
+// it cannot complete, the previous file stays whole. In a folder where no temporary can be
+// made but the file itself is writable, the file is written in place. Returns whether it
+// was written; a failure is also said on standard error.
 bool WritePrefsFile();
 
 // The user's preferences folder ($XDG_CONFIG_HOME, else ~/.config).

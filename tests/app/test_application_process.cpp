@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // The executable in its own preferences folder, holding `prefs` at start.
@@ -86,6 +90,31 @@ private slots:
         QVERIFY2(saved.startsWith("Port\n"), saved.constData());
         QVERIFY2(saved.contains("\nMine\nkept\nwinLEFT\n"), saved.constData());
         QCOMPARE(saved.count('\n'), 2 * 22);
+    }
+
+    void aSaveThatFailsIsSaidOnStandardError()
+    {
+        // A CLIENT of a SERVER the test plays: its connecting shows the settings were read.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const QByteArray prefs = "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n"
+            + QByteArray::number(server.serverPort()) + "\nOnTop\ntrue\n";
+        AppRun run;
+        // A file-size limit far below the settings makes the save fail, as a full disk
+        // would; it holds for root too, which permission bits do not stop.
+        run.app.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tiny{64, 64};
+            setrlimit(RLIMIT_FSIZE, &tiny);
+        });
+        QVERIFY(run.start(prefs));
+        QVERIFY2(server.waitForNewConnection(10000), "the application never connected as CLIENT");
+
+        QVERIFY(run.terminate());
+        QCOMPARE(run.savedPrefs(), prefs); // the atomic save left the file whole
+        const QByteArray said = run.app.readAllStandardError();
+        QVERIFY2(said.contains("Vexlo: the settings could not be saved to " + QFile::encodeName(run.prefsPath())),
+                 said.constData());
     }
 };
 

@@ -3,12 +3,20 @@
 #include "core/EasyPrefs.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,11 +26,101 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 void writeFile(const QString& path, const QByteArray& contents)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(contents);
+}
+
+// What a child process said and how it ended.
+struct ChildRun {
+    int exitCode = -1;
+    QByteArray standardError;
+};
+
+// Exit codes by which the child says the condition could not be made.
+constexpr int cannotDropPrivileges = 77;
+constexpr int cannotReachFolder = 78;
+constexpr int canStillCreateFiles = 79;
+
+// Runs `work` (its result is the exit code) in a child process that cannot create files in
+// `folder`, the folder having been made read-only by the caller. Root ignores permission
+// bits, so a root test drops to the unprivileged uid/gid 65534 in the child first. The
+// child checks that it really cannot create a file there, and exits with one of the codes
+// above when it can. Its standard error is collected; Qt's own message handler is put back
+// so that warnings go to standard error as they do in the application.
+ChildRun runWithoutCreateRights(const QString& folder, int (*work)())
+{
+    ChildRun result;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        result.standardError = "(the test could not make a pipe)";
+        return result;
+    }
+    const QByteArray folderPath = QFile::encodeName(folder);
+    const QByteArray probePath = folderPath + "/probe-create";
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        qInstallMessageHandler(nullptr);
+        if (geteuid() == 0) {
+            const gid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0
+                || setresuid(nobody, nobody, nobody) != 0)
+                _exit(cannotDropPrivileges);
+        }
+        if (access(folderPath.constData(), X_OK) != 0)
+            _exit(cannotReachFolder);
+        const int probe = open(probePath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (probe >= 0 || errno != EACCES) {
+            unlink(probePath.constData());
+            _exit(canStillCreateFiles);
+        }
+        _exit(work());
+    }
+    close(pipeEnds[1]);
+    if (pid < 0) {
+        close(pipeEnds[0]);
+        result.standardError = "(the test could not start a child process)";
+        return result;
+    }
+
+    // The child only writes one small file; should it hang, it is ended and the test fails.
+    const QDeadlineTimer deadline(30000);
+    bool ended = false;
+    while (!deadline.hasExpired()) {
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        if (poll(&readable, 1, int(deadline.remainingTime())) <= 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            ended = n == 0;
+            if (ended || errno != EINTR)
+                break;
+            continue;
+        }
+        result.standardError.append(buffer, n);
+    }
+    close(pipeEnds[0]);
+    if (!ended)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (ended && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    return result;
 }
 
 } // namespace
@@ -41,6 +139,13 @@ class PreferencesTest : public QObject {
         QFile::remove(prefsPath());
         if (contents)
             writeFile(prefsPath(), contents);
+        EasyPrefs::InitPrefFile(QStringLiteral("VexloPrefs"));
+        QCOMPARE(EasyPrefs::prefFilePath(), prefsPath());
+    }
+    void openStore(const QByteArray& contents)
+    {
+        EasyPrefs::reset();
+        writeFile(prefsPath(), contents);
         EasyPrefs::InitPrefFile(QStringLiteral("VexloPrefs"));
         QCOMPARE(EasyPrefs::prefFilePath(), prefsPath());
     }
@@ -128,19 +233,133 @@ private slots:
         QCOMPARE(EasyPrefs::GetPrefString("Mine", ""), QStringLiteral("keep me"));
     }
 
+    void bytesOfEntriesNoCodeSetsAreKept()
+    {
+        // Values as another editor may leave them: invalid UTF-8, Latin-1, a NUL byte.
+        openStore(bytes("Callsign\n\x80\x81\xC0\xAF\n"
+                        "Stra\xDF" "e\nx\n"
+                        "Nul\na\0b\n"
+                        "HF200\nSensor \xE9t\xE9\n"
+                        "HF2K\n\xFF\n"));
+        // Code that reads a value as text still gets text.
+        QCOMPARE(EasyPrefs::GetPrefString("Callsign", ""), QString(4, QChar::ReplacementCharacter));
+        const QString hf200 = EasyPrefs::GetPrefString("HF200", "");
+        QCOMPARE(hf200, QStringLiteral("Sensor \uFFFDt\uFFFD"));
+        QCOMPARE(EasyPrefs::GetPrefString("Nul", ""), QString::fromUtf8("a\0b", 3));
+
+        // Closing the window sets every key: one to the text it read, one to a new text.
+        EasyPrefs::SetPrefString("HF200", hf200);
+        EasyPrefs::SetPrefString("HF2K", QStringLiteral("Sensor2 = HF 2KW \u00E9"));
+        EasyPrefs::SetPrefString("Poll", QStringLiteral("\u00E9"));
+        QVERIFY(EasyPrefs::WritePrefsFile());
+        QCOMPARE(readFile(prefsPath()),
+                 bytes("Callsign\n\x80\x81\xC0\xAF\n"
+                       "Stra\xDF" "e\nx\n"
+                       "Nul\na\0b\n"
+                       "HF200\nSensor \xE9t\xE9\n"
+                       "HF2K\nSensor2 = HF 2KW \xC3\xA9\n"
+                       "Poll\n\xC3\xA9\n"));
+    }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("writtenBack");
+        const QByteArray lf = "OnTop\ntrue\nNetStat\n2\n";
+        QTest::newRow("LF") << lf << lf;
+        QTest::newRow("CR LF") << QByteArray("OnTop\r\ntrue\r\nNetStat\r\n2\r\n") << lf;
+        QTest::newRow("CR") << QByteArray("OnTop\rtrue\rNetStat\r2\r") << lf;
+        QTest::newRow("CR, none after the last line") << QByteArray("OnTop\rtrue\rNetStat\r2") << lf;
+        QTest::newRow("mixed") << QByteArray("OnTop\rtrue\r\nNetStat\n2\r") << lf;
+        // Two line ends, not one: an empty value between.
+        QTest::newRow("CR CR") << QByteArray("OnTop\r\rNetStat\r2\r") << QByteArray("OnTop\n\nNetStat\n2\n");
+        QTest::newRow("LF CR") << QByteArray("OnTop\n\rNetStat\n2\n") << QByteArray("OnTop\n\nNetStat\n2\n");
+    }
+
+    void lineEnds()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, writtenBack);
+        openStore(file);
+        QCOMPARE(EasyPrefs::GetPrefNumber("NetStat", -1), 2);
+        QCOMPARE(EasyPrefs::GetPrefBoolean("OnTop", false), writtenBack.startsWith("OnTop\ntrue"));
+        QVERIFY(EasyPrefs::WritePrefsFile());
+        QCOMPARE(readFile(prefsPath()), writtenBack);
+    }
+
+    void saveInAFolderThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::newRow("file writable: written in place") << true;
+        QTest::newRow("file read-only: not written, and said") << false;
+    }
+
+    void saveInAFolderThatCannotBeWritten()
+    {
+        QFETCH(bool, fileWritable);
+        const QByteArray before = "OnTop\nfalse\n";
+        openStore(before);
+        EasyPrefs::SetPrefNumber("NetStat", 2);
+
+        const QString folder = config_.filePath(QStringLiteral("vexlo"));
+        constexpr auto everyoneReads = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+        constexpr auto everyoneWrites = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        constexpr auto everyoneEnters = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+        // An unprivileged child must reach the folder through the temporary one.
+        QVERIFY(QFile::setPermissions(config_.path(), everyoneReads | everyoneEnters | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(prefsPath(), fileWritable ? everyoneReads | everyoneWrites : everyoneReads));
+        QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters));
+        const ChildRun child = runWithoutCreateRights(folder, [] { return EasyPrefs::WritePrefsFile() ? 0 : 1; });
+        QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner));
+
+        if (child.exitCode == cannotDropPrivileges)
+            QSKIP("running as root, and the test cannot switch to an unprivileged user");
+        if (child.exitCode == cannotReachFolder)
+            QSKIP("the temporary folder is out of an unprivileged user's reach");
+        if (child.exitCode == canStillCreateFiles)
+            QSKIP("files can still be created in a read-only folder here");
+        QVERIFY2(child.exitCode == 0 || child.exitCode == 1,
+                 ("the child saving the settings did not end within 30 s: " + child.standardError).constData());
+        if (fileWritable) {
+            QCOMPARE(child.exitCode, 0);
+            QCOMPARE(readFile(prefsPath()), QByteArray("OnTop\nfalse\nNetStat\n2\n"));
+            QCOMPARE(child.standardError, QByteArray());
+        } else {
+            QCOMPARE(child.exitCode, 1);
+            QCOMPARE(readFile(prefsPath()), before);
+            QVERIFY2(child.standardError.startsWith("Vexlo: the settings could not be saved to "
+                                                    + QFile::encodeName(prefsPath())),
+                     child.standardError.constData());
+        }
+    }
+
+    void failedWriteLeavesThePreviousFileWhole_data()
+    {
+        QTest::addColumn<int>("valueSize");
+        QTest::addColumn<int>("sizeLimit");
+        // Beyond the file's write buffer the bytes go out at once; within it they go out
+        // only when the save is finished, where a failure is easy to miss.
+        QTest::newRow("larger than the write buffer") << 64 * 1024 << 4096;
+        QTest::newRow("within the write buffer") << 40 << 32;
+    }
+
     void failedWriteLeavesThePreviousFileWhole()
     {
+        QFETCH(int, valueSize);
+        QFETCH(int, sizeLimit);
         openStore("OnTop\nfalse\nNetStat\n0\n");
         const QByteArray before = readFile(prefsPath());
-        EasyPrefs::SetPrefString("Big", QString(64 * 1024, QLatin1Char('x')));
+        EasyPrefs::SetPrefString("Big", QString(valueSize, QLatin1Char('x')));
 
         // A file-size limit makes the write fail part way, as a full disk would.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit small = old;
-        small.rlim_cur = 4096;
+        small.rlim_cur = rlim_t(sizeLimit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Vexlo: the settings could not be saved to "));
         const bool written = EasyPrefs::WritePrefsFile();
         setrlimit(RLIMIT_FSIZE, &old);
 
