@@ -132,6 +132,14 @@ QStringList shownFrom(const MeterModel& m)
             QStringLiteral("LED ") + onOff(m.ledOn())};
 }
 
+// The answers to the burst's last commands, "A" twice, which flip the meter's alarm
+// switch and flip it back: once they are out, the meter's state is what `shownFrom`
+// reads, no longer a step of the burst.
+QByteArray lastBurstAnswers(const MeterModel& m)
+{
+    return m.alarmEnabled() ? "A0;A1;" : "A1;A0;";
+}
+
 // The same, as the meter window shows them.
 QStringList shownOn(const MeterWindow* w)
 {
@@ -959,28 +967,31 @@ private slots:
         QVERIFY(shownFrom(relayed.model()) != shownFrom(local));
 
         const ReservedPort serverPort(ReservedPort::Listener::Application);
+        meterA.clearSent();
         MeterWindow* meter = start(floating, from, prefsFor(from, relayed.port()));
-        const MeterModel& before = from == globals::Client ? relayed.model() : local;
-        QTRY_COMPARE_WITH_TIMEOUT(shownOn(meter), shownFrom(before), 5000);
+        MeterLink& meterBefore = from == globals::Client ? static_cast<MeterLink&>(relayed) : meterA;
+        QVERIFY(meterBefore.waitForSent(lastBurstAnswers(meterBefore.model())));
+        QTRY_COMPARE_WITH_TIMEOUT(shownOn(meter), shownFrom(meterBefore.model()), 5000);
 
         meterA.clearReceived();
+        meterA.clearSent();
         SetupWindow* setup = openSetup();
         chooseRole(setup, to, to == globals::Server ? serverPort.port() : relayed.port(), QStringLiteral("127.0.0.1"));
         QVERIFY(!clickApply(setup).watchdogFired);
         QCOMPARE(globals::networkStatus, to);
 
-        const MeterModel& after = to == globals::Client ? relayed.model() : local;
-        QTRY_COMPARE_WITH_TIMEOUT(shownOn(meter), shownFrom(after), 5000);
-        QCOMPARE(ui::textColor(meter->StatusText), ui::statusGreen);
-        QCOMPARE(globals::m_version, QString::fromLatin1(after.version()));
+        MeterLink& meterAfter = to == globals::Client ? static_cast<MeterLink&>(relayed) : meterA;
         if (to != globals::Client) {
-            // The decay and drop captions match the local meter's own rates because the
-            // burst gave it the window's.
+            // The probe, then the whole burst; it gives the meter the window's decay and
+            // drop rates, which its answers then show.
             const QByteArray burst = "VVVPPMMNN5588+-LLAA";
-            const QByteArray received = meterA.received();
-            QVERIFY2(received.contains(burst), received.constData());
-            QVERIFY2(received.indexOf(';') < received.indexOf(burst), received.constData());
+            QVERIFY2(meterA.waitForReceived(burst), meterA.received().constData());
+            QVERIFY2(meterA.received().indexOf(';') < meterA.received().indexOf(burst), meterA.received().constData());
         }
+        QVERIFY(meterAfter.waitForSent(lastBurstAnswers(meterAfter.model())));
+        QTRY_COMPARE_WITH_TIMEOUT(shownOn(meter), shownFrom(meterAfter.model()), 5000);
+        QCOMPARE(ui::textColor(meter->StatusText), ui::statusGreen);
+        QCOMPARE(globals::m_version, QString::fromLatin1(meterAfter.model().version()));
         QVERIFY(session->messages.isEmpty());
     }
 
