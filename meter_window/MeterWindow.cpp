@@ -250,6 +250,13 @@ QString MeterWindow::attachedSerialPort() const
     return Serial1->portName();
 }
 
+void MeterWindow::meterReplaced()
+{
+    globals::m_vexlodata.clear(); // an unfinished record of the old meter
+    globals::m_Connected = false;
+    showLinkLost();
+}
+
 void MeterWindow::waitUntilSerialSent()
 {
     const QDeadlineTimer deadline(closeDrainMs);

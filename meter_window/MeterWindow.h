@@ -53,6 +53,11 @@ public:
     void closeSerialLink();
     bool openSerialLink(const QString& portName = QString());
     QString attachedSerialPort() const;
+    // The meter behind the window is another one from now on (a role change between the
+    // local meter and a relayed one, or to another server): what the old one reported
+    // counts no more. The link is shown down and comes up anew, with the probe and the
+    // whole burst for a local meter, so every caption and the version are the new one's.
+    void meterReplaced();
 
     // uH::KeyerWindowHost
     uH::KeyerControls keyerControls() override;

@@ -449,9 +449,9 @@ void SetupWindow::openSerialForLocalMeter(MeterWindow* meter)
         meter->openSerialLink();
         return;
     }
-    // The start-up list: with the index outside it nothing is opened and nothing is said.
+    // The start-up list: with the index outside it nothing is opened.
     if (const std::optional<QString> name = globals::chosenPortName(globals::m_PortNames))
-        openSerialLinkOrReport(meter, *name);
+        meter->openSerialLink(*name);
 }
 
 void SetupWindow::openSerialLinkOrReport(MeterWindow* meter, const QString& name)
@@ -553,6 +553,7 @@ void SetupWindow::applyLinkSettings(MeterWindow* meter)
         globals::NetworkPort = port;
     globals::NetworkIP = IPField->text();
 
+    const Integer previousMode = globals::networkStatus;
     Integer mode = globals::StandAlone;
     if (NetworkCheck->isChecked())
         mode = serverButton->isChecked() ? globals::Server : globals::Client;
@@ -560,6 +561,11 @@ void SetupWindow::applyLinkSettings(MeterWindow* meter)
     if (!meter)
         return;
     meter->setWindowTitle(App::windowTitle(mode, QStringLiteral("Quillmar Vexlo")));
+    const QString address = IPField->text().trimmed();
+    // Stand-alone and SERVER show the local meter, a CLIENT the one its server relays.
+    const bool otherMeter = (previousMode == globals::Client) != (mode == globals::Client)
+                            || (mode == globals::Client
+                                && (address != meter->Socket1->address() || port != meter->Socket1->port()));
     if (mode == globals::StandAlone) {
         meter->Socket1->Close();
         openSerialForLocalMeter(meter);
@@ -567,8 +573,10 @@ void SetupWindow::applyLinkSettings(MeterWindow* meter)
         meter->Socket1->ServeOn(port);
         openSerialForLocalMeter(meter);
     } else {
-        meter->Socket1->ConnectTo(IPField->text().trimmed(), port);
+        meter->Socket1->ConnectTo(address, port);
     }
+    if (otherMeter)
+        meter->meterReplaced();
 }
 
 void SetupWindow::applyPollRate(MeterWindow* meter)

@@ -7,6 +7,8 @@
 #include "TextFit.h"
 #include "tests/support/ModalWatchdog.h"
 
+#include "fakemeter/TcpMeter.h"
+
 #include "core/Ui.h"
 #include "info_windows/MessageWin.h"
 #include "meter_window/RelaySocket.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSerialPort>
 #include <QTcpServer>
@@ -107,6 +110,48 @@ void chooseRole(SetupWindow* setup, globals::Integer mode, quint16 port, const Q
 QByteArray prefsFor(globals::Integer mode, quint16 port)
 {
     return "NetStat\n" + QByteArray::number(mode) + "\nNetIP\n127.0.0.1\nNetPort\n" + QByteArray::number(port) + "\n";
+}
+
+// The version and the captions that a meter's answers to the link-up burst leave on the
+// meter window, read from the meter's state: the burst asks for "P", "M", "N", "L" and
+// "A" twice (each flips a setting and flips it back), steps the calibration up and down
+// once, and gives the meter the window's decay and drop rates.
+QStringList shownFrom(const MeterModel& m)
+{
+    auto onOff = [](bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); };
+    auto pepAvg = [](bool pep) { return pep ? QStringLiteral("PEP") : QStringLiteral("AVG"); };
+    const QStringList rates = {QStringLiteral("SLOW"), QStringLiteral("MED"), QStringLiteral("FAST")};
+    return {QStringLiteral("Connected to Vexlo v") + QString::fromLatin1(m.version()),
+            QStringLiteral("PEAK ") + onOff(m.peakHold()),
+            QStringLiteral("PWR ") + pepAvg(m.ledPep()),
+            QStringLiteral("PWR(ser) ") + pepAvg(m.serialPep()),
+            QStringLiteral("DECAY ") + rates.value(m.decay() - 4),
+            QStringLiteral("DROP ") + rates.value(m.drop() - 7),
+            QStringLiteral("CAL ") + QString::number(m.calibration(m.activeSensor())),
+            QStringLiteral("ALARM ") + onOff(m.alarmEnabled()),
+            QStringLiteral("LED ") + onOff(m.ledOn())};
+}
+
+// The answers to the burst's last commands, "A" twice, which flip the meter's alarm
+// switch and flip it back: once they are out, the meter's state is what `shownFrom`
+// reads, no longer a step of the burst.
+QByteArray lastBurstAnswers(const MeterModel& m)
+{
+    return m.alarmEnabled() ? "A0;A1;" : "A1;A0;";
+}
+
+// The same, as the meter window shows them.
+QStringList shownOn(const MeterWindow* w)
+{
+    return {w->StatusText->text(),
+            QStringLiteral("PEAK ") + w->PEAKbutton->text(),
+            QStringLiteral("PWR ") + w->PWRbutton->text(),
+            QStringLiteral("PWR(ser) ") + w->PWRSbutton->text(),
+            QStringLiteral("DECAY ") + w->DECAYbutton->text(),
+            QStringLiteral("DROP ") + w->DROPbutton->text(),
+            QStringLiteral("CAL ") + w->CALstatetext->text(),
+            QStringLiteral("ALARM ") + w->ALARMbutton->text(),
+            QStringLiteral("LED ") + w->LEDbutton->text()};
 }
 
 } // namespace
@@ -826,26 +871,43 @@ private slots:
         QVERIFY(session->messages[1].startsWith("Unable to listen on network port " + QString::number(busy2.serverPort())));
     }
 
-    void clientCopyOpensTheMenusPortWhenLeavingTheNetwork()
+    void clientCopyLeavingTheNetworkOpensTheMenusPortQuietly_data()
     {
-        // A copy that started as CLIENT has no serial port attached. Unticking the
-        // network box attaches the menu's port and opens it; one that does not open is
-        // reported and looked for again once the copy polls its own meter.
+        QTest::addColumn<bool>("untickFirst");
+        QTest::newRow("box unticked, then Apply") << true;
+        QTest::newRow("SERVER applied") << false;
+    }
+
+    void clientCopyLeavingTheNetworkOpensTheMenusPortQuietly()
+    {
+        // A copy that started as CLIENT has no serial port attached: leaving the network
+        // attaches the menu's port. One that does not open is not reported, whichever
+        // way the copy leaves, as for a copy that started with its own meter; it is
+        // looked for again once the copy polls its own meter.
+        QFETCH(bool, untickFirst);
         ReservedPort refusing;
+        const ReservedPort serverPort(ReservedPort::Listener::Application);
         MeterWindow* meter = start(false, globals::Client, prefsFor(globals::Client, refusing.port()));
         QVERIFY(meter->attachedSerialPort().isEmpty());
         meterA.unplug();
         SetupWindow* setup = openSetup();
-        tick(setup->NetworkCheck, false);
-        QCOMPARE(session->messages, QStringList{"Unable to open serial port " + meterA.portPath()});
-        QCOMPARE(globals::networkStatus, globals::Client); // only Apply changes the role
+        if (untickFirst) {
+            tick(setup->NetworkCheck, false);
+            QCOMPARE(meter->attachedSerialPort(), meterA.portPath());
+            QCOMPARE(globals::networkStatus, globals::Client); // only Apply changes the role
+        } else {
+            chooseRole(setup, globals::Server, serverPort.port());
+        }
         clickApply(setup);
-        QCOMPARE(session->messages.size(), 1);
-        QCOMPARE(globals::networkStatus, globals::StandAlone);
+        QCOMPARE(globals::networkStatus, untickFirst ? globals::StandAlone : globals::Server);
+        QCOMPARE(meter->attachedSerialPort(), meterA.portPath());
+        QVERIFY(!meter->Serial1->isOpen());
+        QCOMPARE(meter->StatusText->text(), QStringLiteral("Looking for a Vexlo..."));
 
         meterA.replug();
         QVERIFY(session->waitForLinkUp(8000));
-        QCOMPARE(meter->attachedSerialPort(), meterA.portPath());
+        QVERIFY(meter->Serial1->isOpen());
+        QVERIFY2(session->messages.isEmpty(), qPrintable(session->messages.join(u'\n')));
     }
 
     void clientCopyWithoutStartListOpensNothingWhenLeavingTheNetwork()
@@ -862,6 +924,75 @@ private slots:
         QVERIFY(session->messages.isEmpty());
         QVERIFY(meter->attachedSerialPort().isEmpty());
         QVERIFY(!meter->Serial1->isOpen());
+    }
+
+    void roleChangeShowsTheMeterNowBehindTheWindow_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::newRow("CLIENT to stand-alone") << false << qint64(1) << qint64(0);
+        QTest::newRow("CLIENT to SERVER") << false << qint64(1) << qint64(2);
+        QTest::newRow("floating, CLIENT to stand-alone") << true << qint64(1) << qint64(0);
+        QTest::newRow("floating, CLIENT to SERVER") << true << qint64(1) << qint64(2);
+        QTest::newRow("stand-alone to CLIENT") << false << qint64(0) << qint64(1);
+    }
+
+    void roleChangeShowsTheMeterNowBehindTheWindow()
+    {
+        // Two meters that differ in every setting the window shows: the local one on
+        // meter A's port, and one relayed by a SERVER that the test plays. Whichever
+        // role the window leaves, it ends up showing the version and the captions of
+        // the meter behind its new role, and a local meter is brought up with the probe
+        // and the whole burst.
+        QFETCH(bool, floating);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        const MeterModel localAsItWas = meterA.model();
+        const auto restoreLocal = qScopeGuard([&] { meterA.model() = localAsItWas; });
+        MeterModel& local = meterA.model();
+        local.setVersion("2.05");
+        local.setPeakHold(true);
+        local.setLedPep(false);
+        local.setSerialPep(false);
+        local.setLedOn(false);
+        local.setAlarmEnabled(true); // no power, so it never trips
+        local.setCalibration(local.activeSensor(), 1234);
+        local.setDecay(6); // the burst gives it the window's rates
+        local.setDrop(9);
+        TcpMeter relayed;
+        relayed.model().setDecay(5);
+        relayed.model().setDrop(8);
+        QVERIFY(relayed.listen(QHostAddress::LocalHost));
+        QVERIFY(shownFrom(relayed.model()) != shownFrom(local));
+
+        const ReservedPort serverPort(ReservedPort::Listener::Application);
+        meterA.clearSent();
+        MeterWindow* meter = start(floating, from, prefsFor(from, relayed.port()));
+        MeterLink& meterBefore = from == globals::Client ? static_cast<MeterLink&>(relayed) : meterA;
+        QVERIFY(meterBefore.waitForSent(lastBurstAnswers(meterBefore.model())));
+        QTRY_COMPARE_WITH_TIMEOUT(shownOn(meter), shownFrom(meterBefore.model()), 5000);
+
+        meterA.clearReceived();
+        meterA.clearSent();
+        SetupWindow* setup = openSetup();
+        chooseRole(setup, to, to == globals::Server ? serverPort.port() : relayed.port(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!clickApply(setup).watchdogFired);
+        QCOMPARE(globals::networkStatus, to);
+
+        MeterLink& meterAfter = to == globals::Client ? static_cast<MeterLink&>(relayed) : meterA;
+        if (to != globals::Client) {
+            // The probe, then the whole burst; it gives the meter the window's decay and
+            // drop rates, which its answers then show.
+            const QByteArray burst = "VVVPPMMNN5588+-LLAA";
+            QVERIFY2(meterA.waitForReceived(burst), meterA.received().constData());
+            QVERIFY2(meterA.received().indexOf(';') < meterA.received().indexOf(burst), meterA.received().constData());
+        }
+        QVERIFY(meterAfter.waitForSent(lastBurstAnswers(meterAfter.model())));
+        QTRY_COMPARE_WITH_TIMEOUT(shownOn(meter), shownFrom(meterAfter.model()), 5000);
+        QCOMPARE(ui::textColor(meter->StatusText), ui::statusGreen);
+        QCOMPARE(globals::m_version, QString::fromLatin1(meterAfter.model().version()));
+        QVERIFY(session->messages.isEmpty());
     }
 
     // ---- poll rate, descriptions, bar colour ----
