@@ -3,11 +3,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <cerrno>
 #include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -17,18 +17,25 @@ bool listenOnAnyPort = false;
 // Bytes kept from a peer before it is read; Qt stops reading the network beyond this.
 constexpr qint64 readBufferSize = 256 * 1024;
 
-// Keep-alive probes find a peer that vanished without closing (power cut, cable pulled)
-// within about half a minute, so the one client slot is freed.
-void enableKeepAlive(QTcpSocket* socket)
+// A peer whose machine vanished (power cut, cable pulled, address gone) sends nothing,
+// not even a reset; both ends must still notice within about half a minute, so that a
+// SERVER frees its one client slot and a CLIENT connects again. Keep-alive probes find it
+// on a connection at rest; while sent data waits unacknowledged (a SERVER relaying meter
+// output) no probe goes out and only the user time-out bounds the retransmissions, which
+// would otherwise go on for about a quarter of an hour.
+constexpr int keepAliveIdleS = 10, keepAliveIntervalS = 5, keepAliveCount = 3;
+constexpr unsigned peerSilenceLimitMs = (keepAliveIdleS + keepAliveIntervalS * keepAliveCount) * 1000;
+
+void watchForVanishedPeer(QTcpSocket* socket)
 {
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     const qintptr fd = socket->socketDescriptor();
     if (fd < 0)
         return;
-    const int idle = 10, interval = 5, count = 3;
-    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &keepAliveIdleS, sizeof keepAliveIdleS);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &keepAliveIntervalS, sizeof keepAliveIntervalS);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &keepAliveCount, sizeof keepAliveCount);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &peerSilenceLimitMs, sizeof peerSilenceLimitMs);
 }
 
 } // namespace
@@ -123,7 +130,7 @@ void RelaySocket::Connect()
     if (!socket_) {
         auto* socket = new QTcpSocket(this);
         connect(socket, &QTcpSocket::connected, this, [this] {
-            enableKeepAlive(socket_);
+            watchForVanishedPeer(socket_);
             emit Connected();
         });
         adopt(socket);
@@ -139,7 +146,7 @@ void RelaySocket::adopt(QTcpSocket* socket)
     socket->setReadBufferSize(readBufferSize);
     errorReported_ = false;
     if (socket->state() == QAbstractSocket::ConnectedState)
-        enableKeepAlive(socket);
+        watchForVanishedPeer(socket);
     connect(socket, &QTcpSocket::readyRead, this, &RelaySocket::DataAvailable);
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError error) { reportError(int(error)); });
@@ -169,10 +176,10 @@ bool RelaySocket::peerHasLeft(QTcpSocket* socket)
 {
     if (socket->state() != QAbstractSocket::ConnectedState)
         return true;
-    // The end of the stream waits unread when the peer closed before we looked.
-    char byte;
-    const ssize_t n = ::recv(int(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    // The peer's end of the stream (or a reset) shows even behind bytes that it sent
+    // before leaving and that are not read yet; a peek would see only those bytes.
+    pollfd entry{int(socket->socketDescriptor()), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void RelaySocket::discard(QTcpSocket* socket)

@@ -18,7 +18,10 @@ public:
 
     // `prefs`: the preferences file, name and value lines; `ports`: serial ports offered.
     // A SERVER started OnAnyPort listens on a port the system picks: see listeningPort().
-    bool start(const QByteArray& prefs, const QStringList& ports = {}, Listening listening = Listening::OnNetPort)
+    // `launcher`: a command that runs the peer, its program and arguments appended (such
+    // as "ip netns exec NAME", which replaces itself with the peer: the pid stays its own).
+    bool start(const QByteArray& prefs, const QStringList& ports = {}, Listening listening = Listening::OnNetPort,
+               const QStringList& launcher = {})
     {
         if (!config_.isValid())
             return false;
@@ -40,7 +43,10 @@ public:
             args << QStringLiteral("--port") << port;
         if (listening == Listening::OnAnyPort)
             args << QStringLiteral("--any-port");
-        process_.start(QStringLiteral(VEXLO_PEER_PATH), args);
+        if (launcher.isEmpty())
+            process_.start(QStringLiteral(VEXLO_PEER_PATH), args);
+        else
+            process_.start(launcher.first(), launcher.mid(1) + QStringList{QStringLiteral(VEXLO_PEER_PATH)} + args);
         return process_.waitForStarted(5000) && waitForLine(QStringLiteral("READY"), 10000);
     }
 

@@ -24,9 +24,9 @@ inline QByteArray serverPrefsAnyPort()
     return "NetStat\n2\n";
 }
 
-inline QByteArray clientPrefs(quint16 port)
+inline QByteArray clientPrefs(quint16 port, const QString& address = QStringLiteral("127.0.0.1"))
 {
-    return "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n" + QByteArray::number(port) + "\n";
+    return "NetStat\n1\nNetIP\n" + address.toLatin1() + "\nNetPort\n" + QByteArray::number(port) + "\n";
 }
 
 struct Relay {

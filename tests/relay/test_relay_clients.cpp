@@ -7,8 +7,20 @@
 class RelayClientsTest : public QObject {
     Q_OBJECT
 private slots:
+    // What a client sends before it leaves must not hide its leaving: the end of its
+    // stream waits behind those bytes, unread, when the next client arrives.
+    void aClientThatLeftAtOnceDoesNotCostTheNextOneItsConnection_data()
+    {
+        QTest::addColumn<QByteArray>("sentBeforeLeaving");
+        // Bytes the meter ignores, should they reach it.
+        QTest::newRow("closes at once") << QByteArray();
+        QTest::newRow("sends a byte, then closes") << QByteArray("x");
+        QTest::newRow("sends many bytes, then closes") << QByteArray(16 * 1024, 'x');
+    }
+
     void aClientThatLeftAtOnceDoesNotCostTheNextOneItsConnection()
     {
+        QFETCH(QByteArray, sentBeforeLeaving);
         Relay r;
         QVERIFY(r.startServer());
 
@@ -19,6 +31,10 @@ private slots:
             QTcpSocket leaving;
             leaving.connectToHost(QHostAddress::LocalHost, r.port);
             QVERIFY(leaving.waitForConnected(3000));
+            if (!sentBeforeLeaving.isEmpty()) {
+                leaving.write(sentBeforeLeaving);
+                QVERIFY(leaving.waitForBytesWritten(3000));
+            }
             leaving.close();
 
             // No gap: the next client is on its way while the first one's leaving is unread.
@@ -37,9 +53,14 @@ private slots:
             // Its leaving is taken in before the next round.
             QVERIFY(r.server->waitForState("listening", "1", 5000));
         }
-        QVERIFY2(served == rounds, qPrintable(failures.join(u", ")));
+        QVERIFY2(served == rounds, qPrintable(QStringLiteral("rounds lost: ") + failures.join(u", ")));
+    }
 
-        // Still one client at a time.
+    void aSecondClientIsTurnedAwayWhileTheFirstStays()
+    {
+        Relay r;
+        QVERIFY(r.startServer());
+
         QTcpSocket first;
         first.connectToHost(QHostAddress::LocalHost, r.port);
         QVERIFY(first.waitForConnected(3000));
