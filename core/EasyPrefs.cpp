@@ -24,6 +24,9 @@ struct Store {
     // Index 0 is an unused empty entry; entries live at 1 and up.
     QList<QByteArray> prefNames{QByteArray()};
     QList<QByteArray> prefItems{QByteArray()};
+    // The file exists but could not be read: the store does not hold its settings, so a
+    // save would replace them with defaults.
+    bool fileUnread = false;
 };
 
 Store& store()
@@ -121,8 +124,12 @@ void InitPrefFile(const QString& name)
             file.close();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        store().fileUnread = true;
+        qWarning().noquote() << "Vexlo: the settings could not be read from" << store().prefFile
+                             << "(" + file.errorString() + ")";
         return;
+    }
 
     const QList<QByteArray> lines = splitLines(file.readAll());
     // End of file is looked at only before a name line: an odd last name gets "".
@@ -183,6 +190,11 @@ bool WritePrefsFile()
 {
     if (store().prefFile.isEmpty())
         return false;
+    if (store().fileUnread) {
+        qWarning().noquote() << "Vexlo: the settings could not be saved to" << store().prefFile
+                             << "(it could not be read at start, and saving would replace what it holds)";
+        return false;
+    }
 
     QByteArray contents;
     const Store& s = store();

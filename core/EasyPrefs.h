@@ -32,7 +32,8 @@ void SetPrefBoolean(const QString& name, bool value);
 // Replaces the file's contents with every entry of the store. The write is atomic: when
 // it cannot complete, the previous file stays whole. In a folder where no temporary can be
 // made but the file itself is writable, the file is written in place. Returns whether it
-// was written; a failure is also said on standard error.
+// was written; a failure is also said on standard error. A file that existed but could not
+// be read at start is never replaced, since the store does not hold what it says.
 bool WritePrefsFile();
 
 // The user's preferences folder ($XDG_CONFIG_HOME, else ~/.config).

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -51,13 +52,18 @@ constexpr int cannotDropPrivileges = 77;
 constexpr int cannotReachFolder = 78;
 constexpr int canStillCreateFiles = 79;
 
+constexpr int canStillRead = 80;
+
+// What the child must not be able to do before it runs its work.
+enum class Denied { createInFolder, readFile };
+
 // Runs `work` (its result is the exit code) in a child process that cannot create files in
-// `folder`, the folder having been made read-only by the caller. Root ignores permission
-// bits, so a root test drops to the unprivileged uid/gid 65534 in the child first. The
-// child checks that it really cannot create a file there, and exits with one of the codes
-// above when it can. Its standard error is collected; Qt's own message handler is put back
-// so that warnings go to standard error as they do in the application.
-ChildRun runWithoutCreateRights(const QString& folder, int (*work)())
+// `folder` (the folder made read-only by the caller), or cannot read `file` (made unreadable
+// by the caller). Root ignores permission bits, so a root test drops to the unprivileged
+// uid/gid 65534 in the child first. The child checks that it really is denied, and exits with
+// one of the codes above when it is not. Its standard error is collected; Qt's own message
+// handler is put back so that warnings go to standard error as they do in the application.
+ChildRun runDenied(Denied denied, const QString& folder, const QString& file, int (*work)())
 {
     ChildRun result;
     int pipeEnds[2];
@@ -67,6 +73,7 @@ ChildRun runWithoutCreateRights(const QString& folder, int (*work)())
     }
     const QByteArray folderPath = QFile::encodeName(folder);
     const QByteArray probePath = folderPath + "/probe-create";
+    const QByteArray filePath = QFile::encodeName(file);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -82,10 +89,14 @@ ChildRun runWithoutCreateRights(const QString& folder, int (*work)())
         }
         if (access(folderPath.constData(), X_OK) != 0)
             _exit(cannotReachFolder);
-        const int probe = open(probePath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (probe >= 0 || errno != EACCES) {
-            unlink(probePath.constData());
-            _exit(canStillCreateFiles);
+        if (denied == Denied::createInFolder) {
+            const int probe = open(probePath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (probe >= 0 || errno != EACCES) {
+                unlink(probePath.constData());
+                _exit(canStillCreateFiles);
+            }
+        } else if (access(filePath.constData(), R_OK) == 0) {
+            _exit(canStillRead);
         }
         _exit(work());
     }
@@ -145,6 +156,7 @@ class PreferencesTest : public QObject {
     void openStore(const QByteArray& contents)
     {
         EasyPrefs::reset();
+        QVERIFY(QDir().mkpath(config_.filePath(QStringLiteral("vexlo"))));
         writeFile(prefsPath(), contents);
         EasyPrefs::InitPrefFile(QStringLiteral("VexloPrefs"));
         QCOMPARE(EasyPrefs::prefFilePath(), prefsPath());
@@ -309,7 +321,8 @@ private slots:
         QVERIFY(QFile::setPermissions(config_.path(), everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(prefsPath(), fileWritable ? everyoneReads | everyoneWrites : everyoneReads));
         QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters));
-        const ChildRun child = runWithoutCreateRights(folder, [] { return EasyPrefs::WritePrefsFile() ? 0 : 1; });
+        const ChildRun child = runDenied(Denied::createInFolder, folder, QString(),
+                                         [] { return EasyPrefs::WritePrefsFile() ? 0 : 1; });
         QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner));
 
@@ -332,6 +345,48 @@ private slots:
                                                     + QFile::encodeName(prefsPath())),
                      child.standardError.constData());
         }
+    }
+
+    // A file the user may write but cannot read would otherwise start an empty store, and
+    // the save at close would replace every setting in it by defaults.
+    void aFileThatCannotBeReadIsNotReplaced()
+    {
+        const QByteArray before = "OnTop\nfalse\nMyOwnSetting\nkept\n";
+        openStore(before);
+        const QString folder = config_.filePath(QStringLiteral("vexlo"));
+        constexpr auto everyoneReads = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+        constexpr auto everyoneWrites = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        constexpr auto everyoneEnters = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+        // The folder lets the child save (a temporary and a rename); only the file is closed.
+        QVERIFY(QFile::setPermissions(config_.path(), everyoneReads | everyoneEnters | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneWrites | everyoneEnters));
+        // Writable but not readable: the save would go ahead.
+        QVERIFY(QFile::setPermissions(prefsPath(), everyoneWrites));
+        const ChildRun child = runDenied(Denied::readFile, folder, prefsPath(), [] {
+            EasyPrefs::reset();
+            EasyPrefs::InitPrefFile(QStringLiteral("VexloPrefs"));
+            EasyPrefs::SetPrefNumber("NetStat", 2);
+            return EasyPrefs::WritePrefsFile() ? 0 : 1;
+        });
+        QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner));
+
+        if (child.exitCode == cannotDropPrivileges)
+            QSKIP("running as root, and the test cannot switch to an unprivileged user");
+        if (child.exitCode == cannotReachFolder)
+            QSKIP("the temporary folder is out of an unprivileged user's reach");
+        if (child.exitCode == canStillRead)
+            QSKIP("a file without read rights can still be read here");
+        QVERIFY2(child.exitCode == 1, ("the save of a store whose file could not be read went ahead ("
+                                       + QByteArray::number(child.exitCode) + "): " + child.standardError)
+                                          .constData());
+        QCOMPARE(readFile(prefsPath()), before);
+        QVERIFY2(child.standardError.contains("Vexlo: the settings could not be read from "
+                                              + QFile::encodeName(prefsPath())),
+                 child.standardError.constData());
+        QVERIFY2(child.standardError.contains("Vexlo: the settings could not be saved to "
+                                              + QFile::encodeName(prefsPath())),
+                 child.standardError.constData());
     }
 
     void failedWriteLeavesThePreviousFileWhole_data()
