@@ -24,7 +24,7 @@ private slots:
         r.meter.model().setPower(60, 1);
         QVERIFY(r.restartServer());
         QVERIFY(r.server->waitForState("client", "1", 8000));
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.client->waitForLinkUp());
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("60.000"));
         QTRY_COMPARE(r.window()->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"));
     }
@@ -78,7 +78,7 @@ private slots:
         squatter.close();
         QVERIFY(r.server->waitForState("listening", "1", 8000));
         r.startClient();
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.client->waitForLinkUp());
         QCOMPARE(r.server->messages().size(), 1);
     }
 };
