@@ -94,7 +94,7 @@ private slots:
         r.startClient();
         // The new client makes the SERVER run the whole burst again (after a probe, or
         // on the answer to a poll still under way).
-        QVERIFY(r.meter.waitForReceived(wholeBurst, 8000));
+        QVERIFY(r.meter.waitForReceived(wholeBurst, LinkSession::linkUpTimeoutMs));
         QVERIFY(r.client->waitForLinkUp());
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
         // Also when the version answers came in the read that brought the CLIENT's link up.
