@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,11 +37,12 @@ struct AppRun {
         return app.waitForStarted(5000);
     }
 
-    // Sends SIGTERM; true when the process then ended normally with code 0.
+    // Sends SIGTERM; true when the process then ended normally with code 0. Saving and
+    // closing take well under a second, but several seconds with every core busy.
     bool terminate()
     {
         ::kill(pid_t(app.processId()), SIGTERM);
-        return app.waitForFinished(5000) && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+        return app.waitForFinished(20000) && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
     }
 
     QByteArray savedPrefs() const
@@ -58,14 +58,21 @@ private slots:
     void startsAndSavesWhenAskedToEnd()
     {
         AppRun run;
-        // A CLIENT with nobody to talk to: no serial port and no message box are needed.
-        QVERIFY(run.start("NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n9\nOnTop\ntrue\n"));
-        QTest::qWait(1500);
+        // A CLIENT of a server that the test plays: no serial port and no message box are
+        // needed, and its connection shows that the window is open. Until then the
+        // signal could come before the program has its handler, or before its window
+        // is there to save anything.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const QByteArray prefs = "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n" + QByteArray::number(server.serverPort())
+            + "\nOnTop\ntrue\n";
+        QVERIFY(run.start(prefs));
+        QVERIFY2(server.waitForNewConnection(20000), "the application never connected");
         QCOMPARE(run.app.state(), QProcess::Running);
 
         QVERIFY(run.terminate());
         const QByteArray saved = run.savedPrefs();
-        QVERIFY2(saved.startsWith("NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n9\nOnTop\ntrue\nwinLEFT\n"), saved.constData());
+        QVERIFY2(saved.startsWith(prefs + "winLEFT\n"), saved.constData());
         QCOMPARE(saved.count('\n'), 2 * 21);
     }
 

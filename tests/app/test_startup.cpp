@@ -14,6 +14,7 @@
 #include "meter_window/MeterWindows.h"
 #include "platform/AppInfo.h"
 #include "platform/MessageBox.h"
+#include "platform/ModeTimer.h"
 #include "platform/SerialPortList.h"
 
 #include <QAction>
@@ -270,6 +271,9 @@ private slots:
         QFETCH(int, fillWidth);
         QFETCH(int, markerX);
         MeterWindow* w = start("/usr/bin/Vexlo", "NetStat\n1\n");
+        // The painter first runs the decay ticks due by the clock: on a busy machine one
+        // falls due between the opening and the paint, and lowers the bar by a step.
+        w->decayTimer->setMode(platform::ModeTimer::Off);
         globals::m_BarColor = colorSet;
         Canvas* canvas = nullptr;
         const bool swr = bar == QLatin1String("SWR");

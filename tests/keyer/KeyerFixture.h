@@ -280,9 +280,10 @@ private:
 };
 
 // How much earlier than designed a timed keyer may see a unit come in: its reader thread
-// can be held up (a busy machine) after one unit and not after the next. A gap that is not
-// kept at all still falls far outside.
-constexpr qint64 arrivalSlackMs = 50;
+// can be held up (a busy machine) after one unit and not after the next. Beside a second
+// copy of the suite a 165 ms gap has been read as 92 ms. A gap that is not kept at all
+// (no pause, or one code's pause where two were due) still falls outside.
+constexpr qint64 arrivalSlackMs = 100;
 
 // A keyer that reads its port on a thread of its own, so the time each unit came in is
 // true also while the application holds its main thread (in the keyer's pauses).

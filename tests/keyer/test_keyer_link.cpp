@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(keyer.wire(), expected);
         QVERIFY(uH::radioParamsSet);
         QTest::qWait(50);
-        QVERIFY(s.meter.received().isEmpty());
+        QVERIFY2(s.meter.received().isEmpty(), s.meter.received().toHex(' ').constData());
     }
 
     // The whole road: probe, link-up and burst, and polling, all through the keyer.
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(s.onSerial(keyer));
         s.window->Timer1->setMode(platform::ModeTimer::Multiple);
 
-        QVERIFY(s.waitForLinkUp(10000));
+        QVERIFY(s.waitForLinkUp());
         QTRY_COMPARE_WITH_TIMEOUT(s.window->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(s.window->FWDwatts->text(), QStringLiteral("1.500"), 5000);
 
@@ -119,7 +119,7 @@ private slots:
         QVERIFY2(keyer.radioTime(firstP) - keyer.radioTime(lastV) >= 500 - 5,
             qPrintable(QString::number(keyer.radioTime(firstP) - keyer.radioTime(lastV))));
         QVERIFY(radio.startsWith(";"));
-        QVERIFY(s.meter.received().isEmpty());
+        QVERIFY2(s.meter.received().isEmpty(), s.meter.received().toHex(' ').constData());
     }
 
     // The link-up burst runs inside the hand-on of a batch and lets the event loop run:
@@ -140,7 +140,7 @@ private slots:
 
         QVERIFY(s.onSerial(keyer));
         s.window->Timer1->setMode(platform::ModeTimer::Multiple);
-        QVERIFY(s.waitForLinkUp(10000));
+        QVERIFY(s.waitForLinkUp());
         QTRY_VERIFY_WITH_TIMEOUT(keyer.radio().count('Z') >= 8, 5000);
         s.window->Timer1->setMode(platform::ModeTimer::Off);
 
@@ -241,7 +241,7 @@ private slots:
         client.flush();
         QVERIFY(keyer.waitForWire(4));
         QCOMPARE(keyer.wire(), hex("28DA8080"));
-        QVERIFY(s.meter.received().isEmpty());
+        QVERIFY2(s.meter.received().isEmpty(), s.meter.received().toHex(' ').constData());
     }
 
     // The clock timer puts the UTC time on the chosen line, also where the local offset

@@ -91,8 +91,12 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Waits until the link is up and the burst is over.
-    bool waitForLinkUp(int timeoutMs = 5000)
+    // Waits until the link is up and the burst is over. The probe, the answer and the
+    // burst's 25 ms steps take about a second on an idle machine, twice that beside a
+    // second copy of the suite, and a machine busy with other work has overrun 5 s. The
+    // wait ends as soon as the link is up, so the long bound costs a passing run nothing.
+    static constexpr int linkUpTimeoutMs = 20000;
+    bool waitForLinkUp(int timeoutMs = linkUpTimeoutMs)
     {
         return QTest::qWaitFor([] { return globals::m_Connected && !globals::m_initializing; }, timeoutMs);
     }

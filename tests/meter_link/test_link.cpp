@@ -47,7 +47,8 @@ private slots:
         // The data that bring the link up are not applied as records.
         s.meter.sendRaw("F01500P3;S0300;I0310011;V9.99;");
         QVERIFY(s.waitForLinkUp());
-        QVERIFY(s.meter.waitForReceived(burst + "ZZZZIZZZZI"));
+        QVERIFY2(s.meter.waitForReceived(burst + "ZZZZIZZZZI", LinkSession::linkUpTimeoutMs),
+                 s.meter.received().constData());
 
         const QByteArray received = s.meter.received();
         const qsizetype start = received.indexOf(burst);
@@ -102,7 +103,8 @@ private slots:
         s.meter.setSilent(true);
         QElapsedTimer silent;
         silent.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!globals::m_Connected, 8000);
+        // 3.2 s on an idle machine; a busy one runs the ticks late.
+        QTRY_VERIFY_WITH_TIMEOUT(!globals::m_Connected, 3 * LinkSession::linkUpTimeoutMs / 2);
         // 80 ticks of 40 ms at the least.
         QVERIFY2(silent.elapsed() >= 3000, qPrintable(QString::number(silent.elapsed())));
         QCOMPARE(s.window->StatusText->text(), QStringLiteral("Looking for a Vexlo..."));
@@ -133,7 +135,8 @@ private slots:
             const qsizetype end = received.indexOf(burst);
             return end < 0 ? QByteArray() : received.mid(end + burst.size());
         };
-        QVERIFY2(QTest::qWaitFor([&] { return pollsAfterBurst().size() >= 5; }, 10000), s.meter.received().constData());
+        QVERIFY2(QTest::qWaitFor([&] { return pollsAfterBurst().size() >= 5; }, 2 * LinkSession::linkUpTimeoutMs),
+                 s.meter.received().constData());
         // Probes, the start of the first burst, then the whole burst and polls.
         const QByteArray received = s.meter.received();
         const qsizetype probes = received.lastIndexOf(';') + 1;
@@ -164,7 +167,7 @@ private slots:
 
         s.meter.clearReceived();
         QVERIFY(s.meter.replug());
-        QVERIFY(s.meter.waitForReceived("VVVPPMMNN", 5000));
+        QVERIFY(s.meter.waitForReceived("VVVPPMMNN", LinkSession::linkUpTimeoutMs));
         QVERIFY(s.waitForLinkUp());
         QVERIFY(s.window->Serial1->isOpen());
     }
@@ -215,8 +218,8 @@ private slots:
 
         PtyMeter meter;
         QVERIFY2(meter.open(path), qPrintable(meter.errorString()));
-        QVERIFY(meter.waitForReceived(";", 3000));
-        QVERIFY(meter.waitForReceived("VVVPPMMNN", 5000));
+        QVERIFY(meter.waitForReceived(";", LinkSession::linkUpTimeoutMs));
+        QVERIFY(meter.waitForReceived("VVVPPMMNN", LinkSession::linkUpTimeoutMs));
         QVERIFY(s->waitForLinkUp());
         QVERIFY(s->window->Serial1->isOpen());
         QCOMPARE(s->window->Serial1->portName(), path);

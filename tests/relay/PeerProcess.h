@@ -15,6 +15,7 @@
 class PeerProcess {
 public:
     enum class Listening { OnNetPort, OnAnyPort };
+    static constexpr int startTimeoutMs = 30000;
 
     // `prefs`: the preferences file, name and value lines; `ports`: serial ports offered.
     // A SERVER started OnAnyPort listens on a port the system picks: see listeningPort().
@@ -47,7 +48,9 @@ public:
             process_.start(QStringLiteral(VEXLO_PEER_PATH), args);
         else
             process_.start(launcher.first(), launcher.mid(1) + QStringList{QStringLiteral(VEXLO_PEER_PATH)} + args);
-        return process_.waitForStarted(5000) && waitForLine(QStringLiteral("READY"), 10000);
+        // A copy starting beside a second copy of the suite has taken 7 s, and over 10 s
+        // on a machine busy with other work besides.
+        return process_.waitForStarted(startTimeoutMs) && waitForLine(QStringLiteral("READY"), startTimeoutMs);
     }
 
     ~PeerProcess() { stop(); }

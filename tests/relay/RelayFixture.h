@@ -44,7 +44,7 @@ struct Relay {
         if (!server->start(serverPrefsAnyPort(), {meter.portPath()}, PeerProcess::Listening::OnAnyPort))
             return false;
         port = server->listeningPort();
-        return port != 0 && meter.waitForReceived("VVVPPMMNN", 8000);
+        return port != 0 && meter.waitForReceived("VVVPPMMNN", LinkSession::linkUpTimeoutMs);
     }
 
     // A new SERVER process on the same port and meter, after the old one has gone.
@@ -77,7 +77,7 @@ struct Relay {
         if (!startServer())
             return false;
         startClient();
-        return client->waitForLinkUp(8000);
+        return client->waitForLinkUp();
     }
 
     // Both copies with the meter giving `forward` and `reflected` watts, until the CLIENT

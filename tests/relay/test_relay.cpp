@@ -94,8 +94,8 @@ private slots:
         r.startClient();
         // The new client makes the SERVER run the whole burst again (after a probe, or
         // on the answer to a poll still under way).
-        QVERIFY(r.meter.waitForReceived(wholeBurst, 8000));
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.meter.waitForReceived(wholeBurst, LinkSession::linkUpTimeoutMs));
+        QVERIFY(r.client->waitForLinkUp());
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("150.00"));
         // Also when the version answers came in the read that brought the CLIENT's link up.
         QTRY_COMPARE(r.window()->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"));
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(r.meter.waitForReceived("+-LLAA"));
         r.meter.clearReceived();
         r.startClient();
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.client->waitForLinkUp());
         QVERIFY(r.meter.waitForReceived("+-LLAA")); // the burst the client's arrival started
         QTest::qWait(100);
         r.meter.clearReceived();

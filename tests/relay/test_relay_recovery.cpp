@@ -17,14 +17,15 @@ private slots:
         QVERIFY(r.startBoth(150, 6, QStringLiteral("150.00")));
 
         r.server->kill();
-        QTRY_VERIFY_WITH_TIMEOUT(!globals::m_Connected, 8000); // 80 silent ticks
+        // 80 silent ticks, which a busy machine runs late.
+        QTRY_VERIFY_WITH_TIMEOUT(!globals::m_Connected, 3 * LinkSession::linkUpTimeoutMs / 2);
         QCOMPARE(r.window()->StatusText->text(), QStringLiteral("Looking for a Vexlo on network.."));
         QCOMPARE(ui::textColor(r.window()->StatusText), QColor(240, 0, 0));
 
         r.meter.model().setPower(60, 1);
         QVERIFY(r.restartServer());
-        QVERIFY(r.server->waitForState("client", "1", 8000));
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.server->waitForState("client", "1", LinkSession::linkUpTimeoutMs));
+        QVERIFY(r.client->waitForLinkUp());
         QTRY_COMPARE(r.window()->FWDwatts->text(), QStringLiteral("60.000"));
         QTRY_COMPARE(r.window()->StatusText->text(), QStringLiteral("Connected to Vexlo v1.03"));
     }
@@ -43,7 +44,7 @@ private slots:
             r.server->kill();
             QTest::qWait(500);
             QVERIFY(r.restartServer());
-            reconnectedDuringAlarm = r.server->waitForState("client", "1", 8000) && globals::m_Alarm;
+            reconnectedDuringAlarm = r.server->waitForState("client", "1", LinkSession::linkUpTimeoutMs) && globals::m_Alarm;
             r.meter.model().setPower(100, 2);
             auto* clear = openMessageBox()->findChild<QPushButton*>(QStringLiteral("MessageButton"));
             clear->click(); // "C" goes to the meter through the new SERVER
@@ -76,9 +77,9 @@ private slots:
         QCOMPARE(r.server->state("listening"), QStringLiteral("0"));
 
         squatter.close();
-        QVERIFY(r.server->waitForState("listening", "1", 8000));
+        QVERIFY(r.server->waitForState("listening", "1", LinkSession::linkUpTimeoutMs));
         r.startClient();
-        QVERIFY(r.client->waitForLinkUp(8000));
+        QVERIFY(r.client->waitForLinkUp());
         QCOMPARE(r.server->messages().size(), 1);
     }
 };

@@ -46,7 +46,7 @@ private slots:
         LinkSession client(SessionOptions{.mode = globals::Client,
                                           .prefs = clientPrefs(remotePort, elsewhere.peerAddress()),
                                           .withMeter = false});
-        QVERIFY(client.waitForLinkUp(8000));
+        QVERIFY(client.waitForLinkUp());
 
         QVERIFY(elsewhere.removePeerAddress());
         QElapsedTimer sinceVanishing;

@@ -861,8 +861,12 @@ private slots:
         QCOMPARE(session->messages.size(), 1);
         QVERIFY(session->messages[0].startsWith("Unable to listen on network port " + QString::number(busy1.serverPort())));
 
-        // Calm retries report nothing more; a new Apply on another busy port does.
-        QTest::qWait(200);
+        // Calm retries report nothing more; a new Apply on another busy port does. The
+        // retry timer's action is run here, twice, rather than waited for.
+        for (int retry = 0; retry < 2; ++retry) {
+            session->window->Socket1->Listen();
+            QVERIFY(!session->window->Socket1->IsListening());
+        }
         QCOMPARE(session->messages.size(), 1);
         setup = openSetup();
         chooseRole(setup, globals::Server, busy2.serverPort());
@@ -905,7 +909,7 @@ private slots:
         QCOMPARE(meter->StatusText->text(), QStringLiteral("Looking for a Vexlo..."));
 
         meterA.replug();
-        QVERIFY(session->waitForLinkUp(8000));
+        QVERIFY(session->waitForLinkUp());
         QVERIFY(meter->Serial1->isOpen());
         QVERIFY2(session->messages.isEmpty(), qPrintable(session->messages.join(u'\n')));
     }
@@ -1101,7 +1105,11 @@ private slots:
         QFETCH(bool, alarm);
         MeterWindow* meter = start(floating);
         QVERIFY(session->waitForLinkUp());
+        // A standing alarm stops the polls; one left running would soon bring a status
+        // record that ends the alarm.
         globals::m_Alarm = alarm;
+        if (alarm)
+            meter->Timer1->setMode(platform::ModeTimer::Off);
 
         SetupWindow* setup = openSetup();
         setup->move(100, 50);
@@ -1138,7 +1146,6 @@ private slots:
         tick(setup->FloatCheck, floating);
         QVERIFY(!clickApply(setup).noticeShown);
         QCOMPARE(globals::m_isFloat, floating);
-        Q_UNUSED(meter);
     }
 
     void alarmWhileSetupIsOpenShowsTheAlarmBox()
