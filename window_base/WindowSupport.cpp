@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -66,8 +67,8 @@ std::int64_t distanceSquared(QPoint point, const QRect& screen)
 }
 
 // Watches a window brought onto `screen` until its frame is known, then makes the whole
-// frame fit. Gives up a while after the window is shown, should no frame ever come, so it
-// never moves a window that the user has dragged.
+// frame fit, once. A window that never gets a frame is not moved; the watch then ends a
+// while after the window is shown.
 class WholeOnceFramed : public QObject {
 public:
     WholeOnceFramed(QWidget* window, const QRect& screen)
@@ -97,19 +98,24 @@ protected:
             waiting_ = true;
             QTimer::singleShot(frameWaitMs, this, [this] { finish(); });
         }
-        const QSize frame = window_->frameGeometry().size();
-        if (frame == window_->size())
+        // Asked of the window itself: the widget's own frame geometry is brought up to
+        // date only later.
+        const QWindow* handle = window_->windowHandle();
+        const QMargins margins = handle ? handle->frameMargins() : QMargins();
+        if (margins.isNull())
             return false; // the window manager has not framed it yet
         finish();
-        const QPoint at = wholeOnScreen(screen_, window_->pos(), frame);
-        if (at != window_->pos())
+        const QPoint framedAt = handle->framePosition();
+        const QPoint at = wholeOnScreen(screen_, framedAt, window_->size().grownBy(margins));
+        if (at != framedAt)
             window_->move(at);
         return false;
     }
 
 private:
-    // A window manager frames a window as it maps it, well within this.
-    static constexpr int frameWaitMs = 2000;
+    // A window manager frames a window as it maps it, well within this even on a loaded
+    // machine.
+    static constexpr int frameWaitMs = 10000;
 
     void finish()
     {
