@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/SerialPortList.h"
+#include "window_base/WindowSupport.h"
 
 #include <QCloseEvent>
 #include <QDeadlineTimer>
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSerialPort>
 
 using globals::Integer;
@@ -51,16 +51,6 @@ qint64 appendAvailable(QIODevice& device, QByteArray& buffer)
 QString preferenceKey(const char* key)
 {
     return QString::fromLatin1(key);
-}
-
-// Keeps `value` within the screen: below 0 becomes 0, beyond `limit` becomes `limit`.
-int limitToScreen(int value, int limit)
-{
-    if (value < 0)
-        return 0;
-    if (value > limit)
-        return limit;
-    return value;
 }
 
 } // namespace
@@ -141,16 +131,12 @@ void MeterWindow::Event_Open()
     globals::m_BarColor = EasyPrefs::GetPrefNumber(preferenceKey("BarColor"), 0);
     globals::m_PeakHoldText = EasyPrefs::GetPrefBoolean(preferenceKey("PeakHoldText"), true);
 
-    // Back where it was, but on the main screen. With nothing stored (the first start)
-    // the window manager places it: a window not yet shown reads (0,0), and moving it
-    // there would pin it to the corner.
-    if (EasyPrefs::HasPref(preferenceKey("winLEFT")) || EasyPrefs::HasPref(preferenceKey("winTOP"))) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        move(int(EasyPrefs::GetPrefNumber(preferenceKey("winLEFT"), x())), y());
-        move(limitToScreen(x(), screen.width() - width()), y());
-        move(x(), int(EasyPrefs::GetPrefNumber(preferenceKey("winTOP"), y())));
-        move(x(), limitToScreen(y(), screen.height() - height()));
-    }
+    // Back where it was, on whichever screen that is. With nothing stored (the first
+    // start) the window manager places it: a window not yet shown reads (0,0), and moving
+    // it there would pin it to the corner.
+    if (EasyPrefs::HasPref(preferenceKey("winLEFT")) || EasyPrefs::HasPref(preferenceKey("winTOP")))
+        window_base::moveToStoredPlace(this, EasyPrefs::GetPrefNumber(preferenceKey("winLEFT"), x()),
+                                       EasyPrefs::GetPrefNumber(preferenceKey("winTOP"), y()));
 
     globals::m_aboutTop = EasyPrefs::GetPrefNumber(preferenceKey("aboutTOP"), -1);
     globals::m_aboutLeft = EasyPrefs::GetPrefNumber(preferenceKey("aboutLEFT"), -1);

@@ -31,13 +31,12 @@ void SecondaryWindow::followMouseDown()
 
 void SecondaryWindow::moveToStored(std::int64_t left, std::int64_t top, bool (*isStored)(std::int64_t))
 {
-    QPoint at = firstPlacement(size());
-    const QRect screen = mainScreen();
-    if (isStored(left))
-        at.setX(keptOnScreen(left, screen.x(), screen.width(), width()));
-    if (isStored(top))
-        at.setY(keptOnScreen(top, screen.y(), screen.height(), height()));
-    move(at);
+    const QPoint first = firstPlacement(size());
+    if (!isStored(left) && !isStored(top)) {
+        move(first);
+        return;
+    }
+    moveToStoredPlace(this, isStored(left) ? left : first.x(), isStored(top) ? top : first.y());
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event)

@@ -39,8 +39,8 @@ protected:
     // Event_MouseDown first. Called once the controls are built.
     void followMouseDown();
     // Moves the window to its stored position. Each coordinate that `isStored` accepts is
-    // applied on its own, kept on the main screen (a place on a monitor since removed
-    // would open out of sight); one it refuses keeps the first placement.
+    // applied on its own, one it refuses keeps the first placement; the position is then
+    // kept or brought onto a screen as moveToStoredPlace does.
     void moveToStored(std::int64_t left, std::int64_t top, bool (*isStored)(std::int64_t coordinate));
     // Runs once, when the window begins to close (isClosed() is still false).
     virtual void windowClosing() {}

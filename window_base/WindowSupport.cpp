@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,16 +36,136 @@ QPoint firstPlacement(const QSize& size)
             centredCoordinate(area.y(), area.height(), size.height())};
 }
 
-QRect mainScreen()
+namespace {
+
+// Stored coordinates are bounded to this before they become ints: far beyond any desktop,
+// yet a window's far edge from there (sizes are below it too) stays within int.
+constexpr std::int64_t farthestCoordinate = QWIDGETSIZE_MAX;
+
+int bounded(std::int64_t coordinate)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
+    return int(std::clamp(coordinate, -farthestCoordinate, farthestCoordinate));
 }
 
-int keptOnScreen(std::int64_t value, int screenStart, int screenSize, int ownSize)
+// A frame of `frameSize` placed from `start` on a screen spanning `screenStart` and
+// `screenSize` along one axis.
+int wholeAlong(int start, int frameSize, int screenStart, int screenSize)
 {
-    const std::int64_t last = std::int64_t(screenStart) + screenSize - ownSize;
-    return int(std::max<std::int64_t>(screenStart, std::min(value, last)));
+    const std::int64_t last = std::int64_t(screenStart) + screenSize - frameSize;
+    return int(std::max<std::int64_t>(screenStart, std::min<std::int64_t>(start, last)));
+}
+
+// Squared distance from `point` to the nearest pixel of `screen`.
+std::int64_t distanceSquared(QPoint point, const QRect& screen)
+{
+    auto along = [](std::int64_t value, std::int64_t first, std::int64_t last) -> std::int64_t {
+        return value < first ? first - value : value > last ? value - last : 0;
+    };
+    const std::int64_t dx = along(point.x(), screen.left(), screen.right());
+    const std::int64_t dy = along(point.y(), screen.top(), screen.bottom());
+    return dx * dx + dy * dy;
+}
+
+// Watches a window brought onto `screen` until its frame is known, then makes the whole
+// frame fit, once. A window that never gets a frame is not moved; the watch then ends a
+// while after the window is shown.
+class WholeOnceFramed : public QObject {
+public:
+    WholeOnceFramed(QWidget* window, const QRect& screen)
+        : QObject(window)
+        , window_(window)
+        , screen_(screen)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (done_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            break;
+        default:
+            return false;
+        }
+        if (!window_->isVisible())
+            return false;
+        if (!waiting_) {
+            waiting_ = true;
+            QTimer::singleShot(frameWaitMs, this, [this] { finish(); });
+        }
+        // Asked of the window itself: the widget's own frame geometry is brought up to
+        // date only later.
+        const QWindow* handle = window_->windowHandle();
+        const QMargins margins = handle ? handle->frameMargins() : QMargins();
+        if (margins.isNull())
+            return false; // the window manager has not framed it yet
+        finish();
+        const QPoint framedAt = handle->framePosition();
+        const QPoint at = wholeOnScreen(screen_, framedAt, window_->size().grownBy(margins));
+        if (at != framedAt)
+            window_->move(at);
+        return false;
+    }
+
+private:
+    // A window manager frames a window as it maps it, well within this even on a loaded
+    // machine.
+    static constexpr int frameWaitMs = 10000;
+
+    void finish()
+    {
+        done_ = true;
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    const QRect screen_;
+    bool waiting_ = false;
+    bool done_ = false;
+};
+
+} // namespace
+
+QPoint wholeOnScreen(const QRect& screen, QPoint at, const QSize& frameSize)
+{
+    return {wholeAlong(at.x(), frameSize.width(), screen.x(), screen.width()),
+            wholeAlong(at.y(), frameSize.height(), screen.y(), screen.height())};
+}
+
+DesktopPlace placeOnDesktop(std::int64_t left, std::int64_t top, const QSize& frameSize, const QList<QRect>& screens)
+{
+    const QPoint stored(bounded(left), bounded(top));
+    const QRect* nearest = nullptr;
+    std::int64_t nearestDistance = 0;
+    for (const QRect& screen : screens) {
+        if (screen.contains(stored))
+            return {stored, QRect()};
+        const std::int64_t distance = distanceSquared(stored, screen);
+        if (!nearest || distance < nearestDistance) {
+            nearest = &screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return {stored, QRect()};
+    return {wholeOnScreen(*nearest, stored, frameSize), *nearest};
+}
+
+void moveToStoredPlace(QWidget* window, std::int64_t left, std::int64_t top)
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    const DesktopPlace place = placeOnDesktop(left, top, window->frameGeometry().size(), screens);
+    window->move(place.at);
+    if (!place.broughtOnto.isEmpty())
+        new WholeOnceFramed(window, place.broughtOnto);
 }
 
 Qt::WindowFlags windowFlags(Style style, bool minimiseButton, Qt::WindowType kind)

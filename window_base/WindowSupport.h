@@ -4,6 +4,7 @@
 // mouse-press handling of the floating twins.
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -27,13 +28,30 @@ int centredCoordinate(int parentPos, int parentSize, int ownSize);
 // available area.
 QPoint firstPlacement(const QSize& size);
 
-// The main screen's area, as a stored window position is kept on it; empty without a screen.
-QRect mainScreen();
+// The place of a window's frame on the desktop, from a stored position: the place, and
+// the screen it was brought onto (empty when the stored position was kept).
+struct DesktopPlace {
+    QPoint at;
+    QRect broughtOnto;
+};
 
-// A stored coordinate of a window kept on the main screen, as the meter window keeps its
-// own: from `screenStart` to `screenStart + screenSize - ownSize`, and `screenStart` when
-// the window is the larger.
-int keptOnScreen(std::int64_t value, int screenStart, int screenSize, int ownSize);
+// Where a window whose frame is `frameSize` goes from the stored position `left`, `top`
+// of its frame's top left corner, on a desktop of `screens`: a position on any screen
+// is kept, wherever the window reaches from there; one on no screen (a monitor since
+// removed, a number edited by hand) is brought onto the nearest screen, the whole frame
+// on it, or its top left corner when the frame is the larger. Numbers of any size are
+// bounded before they become window coordinates. Without a screen the bounded position.
+DesktopPlace placeOnDesktop(std::int64_t left, std::int64_t top, const QSize& frameSize,
+                            const QList<QRect>& screens);
+
+// The top left corner of a frame of `frameSize` at `at`, moved so the whole frame is on
+// `screen` (its top left corner when the frame is the larger).
+QPoint wholeOnScreen(const QRect& screen, QPoint at, const QSize& frameSize);
+
+// Moves a window not yet shown to its stored position by placeOnDesktop, on this desktop.
+// Its frame is known only once it is shown (the window manager draws it), so a window
+// brought onto a screen is made whole on it again then, frame included.
+void moveToStoredPlace(QWidget* window, std::int64_t left, std::int64_t top);
 
 // Shows a window above the others, active.
 void bringToFront(QWidget* window);

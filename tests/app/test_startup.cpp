@@ -202,8 +202,8 @@ private slots:
             QCOMPARE(control->toolTip(), QString());
     }
 
-    // With nothing stored the window manager places the window; a stored place is kept
-    // on the main screen.
+    // With nothing stored the window manager places the window; a stored place is kept,
+    // one off the screen is brought onto it (several screens: test_window_placement).
     void placement_data()
     {
         QTest::addColumn<QByteArray>("stored");
@@ -233,8 +233,10 @@ private slots:
         if (!moved)
             return;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QPoint expected(at.x() < 0 ? screen.width() - w->width() : at.x(),
-                              at.y() < 0 ? screen.height() - w->height() : at.y());
+        // Brought onto the screen whole, frame included.
+        const QSize frame = w->frameGeometry().size();
+        const QPoint expected(at.x() < 0 ? screen.width() - frame.width() : at.x(),
+                              at.y() < 0 ? screen.height() - frame.height() : at.y());
         QCOMPARE(w->pos(), expected);
     }
 

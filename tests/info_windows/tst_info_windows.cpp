@@ -33,6 +33,15 @@ QRect inWindow(QWidget* control)
     return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
 }
 
+// How much larger than its content this platform frames a window, seen on a shown one.
+QSize frameMargins()
+{
+    QWidget probe;
+    probe.setFixedSize(100, 100);
+    probe.show();
+    return probe.frameGeometry().size() - probe.size();
+}
+
 QWidget* openAbout()
 {
     App::instance()._HelpAbout_Action();
@@ -59,8 +68,8 @@ private slots:
     void aboutOpensFromMenu();
     void aboutPosition_data();
     void aboutPosition();
-    void keptOnScreen_data();
-    void keptOnScreen();
+    void placeOnDesktop_data();
+    void placeOnDesktop();
     void aboutReopensWhereClosed();
     void helpOpensFromMenu_data();
     void helpOpensFromMenu();
@@ -152,10 +161,12 @@ void TestInfoWindows::aboutOpensFromMenu()
 void TestInfoWindows::aboutPosition_data()
 {
     const QPoint first = window_base::firstPlacement(QSize(316, 165));
-    // The offscreen platform has one screen, the main one.
+    // The offscreen platform has one screen, the main one, and frames its windows: a box
+    // brought onto the screen comes whole, frame included.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int farLeft = screen.right() + 1 - 316;
-    const int farTop = screen.bottom() + 1 - 165;
+    const QSize frame = QSize(316, 165) + frameMargins();
+    const int farLeft = screen.right() + 1 - frame.width();
+    const int farTop = screen.bottom() + 1 - frame.height();
     constexpr qint64 most = std::numeric_limits<int>::max();
     QTest::addColumn<qint64>("left");
     QTest::addColumn<qint64>("top");
@@ -165,10 +176,12 @@ void TestInfoWindows::aboutPosition_data()
     QTest::newRow("negative left") << qint64(-300) << qint64(45) << QPoint(first.x(), 45);
     QTest::newRow("negative top") << qint64(70) << qint64(-2) << QPoint(70, first.y());
     QTest::newRow("beyond a window position") << qint64(1) << (qint64(1) << 40) << QPoint(1, first.y());
-    // A place off the main screen (a monitor since removed) is brought onto it.
+    // A place on no screen (a monitor since removed) is brought onto the screen.
     QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << QPoint(farLeft, farTop);
     QTest::newRow("off to the right only") << qint64(9000) << qint64(40) << QPoint(farLeft, 40);
-    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100) << QPoint(40, farTop);
+    // A place on the screen is kept, although the box reaches past the screen from there.
+    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100)
+                                             << QPoint(40, screen.bottom() - 100);
     QTest::newRow("whole on the screen, in its corner") << qint64(farLeft) << qint64(farTop) << QPoint(farLeft, farTop);
     QTest::newRow("left off, top not stored") << qint64(9000) << qint64(-1) << QPoint(farLeft, first.y());
     QTest::newRow("at the largest window position") << most << most << QPoint(farLeft, farTop);
@@ -194,29 +207,52 @@ void TestInfoWindows::aboutPosition()
     }
 }
 
-void TestInfoWindows::keptOnScreen_data()
+// The placement rule on desktops of several screens, with a frame as a window manager
+// draws it: a title bar of 30 and borders of 2 around the About box's 316 x 165.
+void TestInfoWindows::placeOnDesktop_data()
 {
-    QTest::addColumn<qint64>("value");
-    QTest::addColumn<int>("screenStart");
-    QTest::addColumn<int>("screenSize");
-    QTest::addColumn<int>("ownSize");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("on the screen") << qint64(100) << 0 << 800 << 316 << 100;
-    QTest::newRow("at the far edge") << qint64(484) << 0 << 800 << 316 << 484;
-    QTest::newRow("beyond the far edge") << qint64(9000) << 0 << 800 << 316 << 484;
-    QTest::newRow("before a screen that starts later") << qint64(50) << 100 << 800 << 316 << 100;
-    QTest::newRow("far beyond a window position") << (qint64(1) << 40) << 0 << 800 << 316 << 484;
-    QTest::newRow("window larger than the screen") << qint64(50) << 0 << 800 << 1000 << 0;
+    const QRect main(0, 0, 1280, 900);
+    const QSize frame(320, 197);
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<qint64>("top");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("expected");
+    QTest::addColumn<QRect>("broughtOnto");
+    QTest::newRow("on the main screen") << QList{main} << qint64(100) << qint64(200) << frame << QPoint(100, 200) << QRect();
+    QTest::newRow("on a screen left of and above the main one")
+        << QList{main, QRect(-1920, -300, 1920, 1080)} << qint64(-1000) << qint64(-100) << frame << QPoint(-1000, -100)
+        << QRect();
+    QTest::newRow("on the screen, reaching past it") << QList{main} << qint64(1270) << qint64(890) << frame
+                                                     << QPoint(1270, 890) << QRect();
+    QTest::newRow("off the desktop: whole, frame included")
+        << QList{main} << qint64(5000) << qint64(4000) << frame << QPoint(960, 703) << main;
+    QTest::newRow("onto the nearest of two: the one above")
+        << QList{main, QRect(0, -1080, 1920, 1080)} << qint64(1950) << qint64(-50) << frame << QPoint(1600, -197)
+        << QRect(0, -1080, 1920, 1080);
+    QTest::newRow("frame larger than the screen: its top left corner on it")
+        << QList{QRect(0, 0, 800, 600)} << qint64(5000) << qint64(5000) << QSize(1000, 700) << QPoint(0, 0)
+        << QRect(0, 0, 800, 600);
+    QTest::newRow("numbers past int, bounded first") << QList{main} << most << least << frame << QPoint(960, 0) << main;
+    QTest::newRow("no screen: the bounded position")
+        << QList<QRect>{} << (qint64(1) << 40) << qint64(-5) << frame << QPoint(QWIDGETSIZE_MAX, -5) << QRect();
 }
 
-void TestInfoWindows::keptOnScreen()
+void TestInfoWindows::placeOnDesktop()
 {
-    QFETCH(qint64, value);
-    QFETCH(int, screenStart);
-    QFETCH(int, screenSize);
-    QFETCH(int, ownSize);
-    QFETCH(int, expected);
-    QCOMPARE(window_base::keptOnScreen(value, screenStart, screenSize, ownSize), expected);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(qint64, left);
+    QFETCH(qint64, top);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, expected);
+    QFETCH(QRect, broughtOnto);
+    const window_base::DesktopPlace place = window_base::placeOnDesktop(left, top, frame, screens);
+    QCOMPARE(place.at, expected);
+    QCOMPARE(place.broughtOnto, broughtOnto);
+    if (!broughtOnto.isEmpty())
+        QVERIFY(broughtOnto.contains(QRect(place.at, frame)) || frame.width() > broughtOnto.width());
 }
 
 void TestInfoWindows::aboutReopensWhereClosed()

@@ -449,7 +449,9 @@ private slots:
         globals::m_setupLeft = 100000;
         globals::m_setupTop = std::numeric_limits<globals::Integer>::max();
         setup = openSetup();
-        QCOMPARE(setup->pos(), QPoint(screen.width() - setup->width(), screen.height() - setup->height()));
+        // Brought onto the screen whole, frame included.
+        const QSize frame = setup->frameGeometry().size();
+        QCOMPARE(setup->pos(), QPoint(screen.width() - frame.width(), screen.height() - frame.height()));
     }
 
     // ---- serial port choice ----
