@@ -54,6 +54,28 @@ constexpr int canStillCreateFiles = 79;
 
 constexpr int canStillRead = 80;
 
+constexpr auto everyoneReads = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+constexpr auto everyoneWrites = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+constexpr auto everyoneEnters = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+
+// The reason to skip for a child's exit code that says the condition could not be made, or
+// nullptr when the child ran its work.
+const char* whyTheConditionWasNotMade(int exitCode)
+{
+    switch (exitCode) {
+    case cannotDropPrivileges:
+        return "running as root, and the test cannot switch to an unprivileged user";
+    case cannotReachFolder:
+        return "the temporary folder is out of an unprivileged user's reach";
+    case canStillCreateFiles:
+        return "files can still be created in a read-only folder here";
+    case canStillRead:
+        return "a file without read rights can still be read here";
+    default:
+        return nullptr;
+    }
+}
+
 // What the child must not be able to do before it runs its work.
 enum class Denied { createInFolder, readFile };
 
@@ -314,9 +336,6 @@ private slots:
         EasyPrefs::SetPrefNumber("NetStat", 2);
 
         const QString folder = config_.filePath(QStringLiteral("vexlo"));
-        constexpr auto everyoneReads = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
-        constexpr auto everyoneWrites = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-        constexpr auto everyoneEnters = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
         // An unprivileged child must reach the folder through the temporary one.
         QVERIFY(QFile::setPermissions(config_.path(), everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(prefsPath(), fileWritable ? everyoneReads | everyoneWrites : everyoneReads));
@@ -326,12 +345,8 @@ private slots:
         QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner));
 
-        if (child.exitCode == cannotDropPrivileges)
-            QSKIP("running as root, and the test cannot switch to an unprivileged user");
-        if (child.exitCode == cannotReachFolder)
-            QSKIP("the temporary folder is out of an unprivileged user's reach");
-        if (child.exitCode == canStillCreateFiles)
-            QSKIP("files can still be created in a read-only folder here");
+        if (const char* reason = whyTheConditionWasNotMade(child.exitCode))
+            QSKIP(reason);
         QVERIFY2(child.exitCode == 0 || child.exitCode == 1,
                  ("the child saving the settings did not end within 30 s: " + child.standardError).constData());
         if (fileWritable) {
@@ -354,9 +369,6 @@ private slots:
         const QByteArray before = "OnTop\nfalse\nMyOwnSetting\nkept\n";
         openStore(before);
         const QString folder = config_.filePath(QStringLiteral("vexlo"));
-        constexpr auto everyoneReads = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
-        constexpr auto everyoneWrites = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-        constexpr auto everyoneEnters = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
         // The folder lets the child save (a temporary and a rename); only the file is closed.
         QVERIFY(QFile::setPermissions(config_.path(), everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneWrites | everyoneEnters));
@@ -371,12 +383,8 @@ private slots:
         QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner));
 
-        if (child.exitCode == cannotDropPrivileges)
-            QSKIP("running as root, and the test cannot switch to an unprivileged user");
-        if (child.exitCode == cannotReachFolder)
-            QSKIP("the temporary folder is out of an unprivileged user's reach");
-        if (child.exitCode == canStillRead)
-            QSKIP("a file without read rights can still be read here");
+        if (const char* reason = whyTheConditionWasNotMade(child.exitCode))
+            QSKIP(reason);
         QVERIFY2(child.exitCode == 1, ("the save of a store whose file could not be read went ahead ("
                                        + QByteArray::number(child.exitCode) + "): " + child.standardError)
                                           .constData());
