@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -1025,19 +1026,24 @@ private slots:
 
         SetupWindow* setup = openSetup();
         setup->PollMenu->setCurrentIndex(row);
-        // Late in a countdown: a restarted one has almost its whole period left, one left
-        // alone has less than before (no event runs between the two readings).
+        // Late in a countdown: a restarted one has almost its whole period left, less the
+        // time Apply took (long on a loaded machine); one left alone has less than before
+        // (no event runs between the two readings), below 25 less that same time.
         QVERIFY(QTest::qWaitFor([&] { return meter->Timer1->remainingTime() < 25; }, 2000));
         const int before = meter->Timer1->remainingTime();
+        QElapsedTimer applying;
+        applying.start();
         clickApply(setup);
         const int after = meter->Timer1->remainingTime();
+        const int applyMs = int(applying.elapsed());
         QCOMPARE(meter->Timer1->period(), period);
         QCOMPARE(globals::m_pollRate, row);
         QVERIFY(meter->Timer1->isActive());
+        const QString readings = QStringLiteral("%1 then %2, Apply took %3 ms").arg(before).arg(after).arg(applyMs);
         if (period == 100)
-            QVERIFY2(after <= before, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+            QVERIFY2(after <= before, qPrintable(readings));
         else
-            QVERIFY2(after >= period - 10, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+            QVERIFY2(after >= period - 10 - applyMs, qPrintable(readings));
     }
 
     void pollChangeLeavesAStoppedTimerStopped()
