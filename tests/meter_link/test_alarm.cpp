@@ -36,6 +36,10 @@ struct AlarmSession : LinkSession {
     }
 };
 
+// From a session's start to its alarm box: the link comes up (long on a loaded machine),
+// the meter trips, and the box's own steps run. Only a failing run waits this long.
+constexpr int tripBoundMs = LinkSession::linkUpTimeoutMs + 10000;
+
 } // namespace
 
 class AlarmTest : public QObject {
@@ -55,7 +59,7 @@ private slots:
         QString title, text, swrAtTrip;
         bool timer1Stopped = false, alarmTimerRunning = false;
         QByteArray sentDuringAlarm;
-        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its Clear button"), 15000);
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its Clear button"), tripBoundMs);
 
         // Everything below runs inside the box's modal wait.
         std::unique_ptr<QTimer> clickLater;
@@ -74,7 +78,7 @@ private slots:
             });
         });
 
-        QVERIFY(s.meter.waitForReceived("C", 10000)); // returns once the box has closed
+        QVERIFY(s.meter.waitForReceived("C", tripBoundMs)); // returns once the box has closed
         QCOMPARE(title, QStringLiteral("SWR ALARM!!"));
         QCOMPARE(text, QStringLiteral("The Vexlo has detected a SWR of ") + swrAtTrip
                            + QStringLiteral(" !!\n\nClick the 'Clear' button to reset the Vexlo."));
@@ -91,14 +95,14 @@ private slots:
     void aStatusRecordEndsTheAlarmAndClosesTheBox()
     {
         AlarmSession s;
-        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by a status record"));
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by a status record"), tripBoundMs);
         bool alarmWasUp = false;
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
             alarmWasUp = globals::m_Alarm;
             s.meter.setSilent(true);
             s.meter.sendRaw("I0300011;"); // parsed nested, inside the wait
         });
-        QTRY_VERIFY_WITH_TIMEOUT(alarmWasUp, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(alarmWasUp, tripBoundMs);
         QTRY_VERIFY(!globals::m_Alarm);
         QTRY_VERIFY(!openMessageBox());
         QVERIFY(s.window->Timer1->isActive());
@@ -108,7 +112,8 @@ private slots:
     void aClearedRecordEndsTheAlarmAndLeavesTheBoxOpen()
     {
         AlarmSession s;
-        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its button after the meter's C record"));
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed by its button after the meter's C record"),
+                               tripBoundMs);
         bool boxStillOpen = false;
         bool alarmEnded = false;
         bool polling = false;
@@ -126,7 +131,7 @@ private slots:
                 sentByButton = s.meter.received();
             });
         });
-        QVERIFY(QTest::qWaitFor([&] { return alarmEnded; }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return alarmEnded; }, tripBoundMs));
         QVERIFY(boxStillOpen);
         QVERIFY(polling);
         QVERIFY(!sentByButton.contains('C'));
@@ -136,7 +141,8 @@ private slots:
     void aTripWhileAnEndedAlarmsBoxIsOpenDoesNotWaitTwice()
     {
         AlarmSession s;
-        ModalWatchdog watchdog(QStringLiteral("the box of an ended alarm, tripped again, closed by its button"));
+        ModalWatchdog watchdog(QStringLiteral("the box of an ended alarm, tripped again, closed by its button"),
+                               tripBoundMs);
         bool versionHandledWhileBoxOpen = false;
         std::unique_ptr<QTimer> second, third;
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
@@ -151,7 +157,7 @@ private slots:
                 });
             });
         });
-        QVERIFY(QTest::qWaitFor([&] { return third && !third->isActive(); }, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return third && !third->isActive(); }, tripBoundMs));
         QVERIFY(versionHandledWhileBoxOpen);
         QTRY_VERIFY(!openMessageBox());
         QVERIFY(s.meter.waitForReceived("C"));
@@ -206,9 +212,9 @@ private slots:
     {
         auto s = std::make_unique<AlarmSession>();
         QPointer<MeterWindow> window = s->window;
-        ModalWatchdog watchdog(QStringLiteral("the alarm box closed with the meter window"));
+        ModalWatchdog watchdog(QStringLiteral("the alarm box closed with the meter window"), tripBoundMs);
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] { window->close(); });
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), tripBoundMs);
         QTRY_VERIFY(!openMessageBox());
         QVERIFY(!windows::meterWindow());
         s.reset();
