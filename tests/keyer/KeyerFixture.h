@@ -18,6 +18,7 @@
 #include <QSerialPort>
 #include <QNetworkDatagram>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -127,8 +128,11 @@ private:
 };
 
 // A raw pseudo-terminal for the application's keyer port: the master end, non-blocking,
-// stays with the test; returns the path of the slave end.
-inline QString openKeyerPty(int& master, int& slave)
+// stays with the test; returns the path the application opens, a link to the slave end in
+// `folder`. The port is named by that link, not by /dev/pts/N: the serial port locks the
+// name it is given, and a terminal number is handed to other test processes as soon as it
+// is free, so a lock on "pts N" can still be another test's.
+inline QString openKeyerPty(int& master, int& slave, const QTemporaryDir& folder)
 {
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         qFatal("openpty failed");
@@ -137,14 +141,17 @@ inline QString openKeyerPty(int& master, int& slave)
     ::cfmakeraw(&tio);
     ::tcsetattr(slave, TCSANOW, &tio);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    return QString::fromLocal8Bit(::ttyname(slave));
+    const QString link = folder.filePath(QStringLiteral("keyer"));
+    if (!folder.isValid() || ::symlink(::ttyname(slave), QFile::encodeName(link).constData()) != 0)
+        qFatal("the link to the keyer's terminal could not be made");
+    return link;
 }
 
 class PtyKeyer : public MeterLink {
 public:
     PtyKeyer()
     {
-        path_ = openKeyerPty(master_, slave_);
+        path_ = openKeyerPty(master_, slave_, linkFolder_);
         notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { readMaster(); });
         clock_.start();
@@ -268,6 +275,7 @@ private:
             takeCommands(meterBytes);
     }
 
+    QTemporaryDir linkFolder_;
     QString path_;
     int master_ = -1;
     int slave_ = -1;
@@ -291,7 +299,7 @@ class TimedKeyer {
 public:
     TimedKeyer()
     {
-        path_ = openKeyerPty(master_, slave_);
+        path_ = openKeyerPty(master_, slave_, linkFolder_);
         clock_.start();
         reader_ = std::thread([this] { read(); });
     }
@@ -340,6 +348,7 @@ private:
         }
     }
 
+    QTemporaryDir linkFolder_;
     QString path_;
     int master_ = -1;
     int slave_ = -1;

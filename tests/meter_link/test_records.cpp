@@ -330,11 +330,12 @@ private slots:
         LinkSession::feed("F01500P1;");
         QCOMPARE(globals::m_FWDprogress, 150);
 
-        s.window->decayTimer->setMode(platform::ModeTimer::Multiple);
-        // 6 steps every 20 ms, run when the bars are read.
-        QTRY_VERIFY((s.window->decayTimer->catchUp(), globals::m_FWDprogress <= 100));
-        s.window->decayTimer->setMode(platform::ModeTimer::Off);
+        // 6 steps a decay tick, ticked here: a loaded machine's late catch-up could let the
+        // bar fall below the reading that follows.
+        for (int tick = 0; tick < 100 && globals::m_FWDprogress > 100; ++tick)
+            s.window->decayTimer->action();
         const globals::Integer decayed = globals::m_FWDprogress;
+        QCOMPARE(decayed, 96);
 
         // A reading below the bar's last record starts a hold at that record's height.
         s.window->PeakTimer->setMode(platform::ModeTimer::Multiple);
