@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QElapsedTimer>
 
 #include <utility>
 
@@ -119,10 +121,24 @@ private slots:
         bool polling = false;
         QByteArray sentByButton;
         std::unique_ptr<QTimer> later;
+        // Seen once under a heavy load: the box stayed open with no Clear. What led there
+        // is said when the test fails.
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        qint64 boxSeenMs = -1, alarmEndedMs = -1;
+        const auto sayWhatHappened = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qInfo().noquote() << "box seen at" << boxSeenMs << "ms, alarm ended at" << alarmEndedMs
+                                  << "ms; alarm standing:" << globals::m_Alarm << "; link up:" << globals::m_Connected
+                                  << "; the meter received:" << s.meter.received()
+                                  << "; unparsed:" << globals::m_vexlodata;
+        });
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
+            boxSeenMs = sinceStart.elapsed();
             s.meter.setSilent(true);
             s.meter.sendRaw("C;");
             later = whenTrue([] { return !globals::m_Alarm; }, [&] {
+                alarmEndedMs = sinceStart.elapsed();
                 alarmEnded = true;
                 polling = s.window->Timer1->isActive() && !s.window->ALARMtimer->isActive();
                 boxStillOpen = openMessageBox() != nullptr;
