@@ -121,8 +121,7 @@ private slots:
         bool polling = false;
         QByteArray sentByButton;
         std::unique_ptr<QTimer> later;
-        // Seen once under a heavy load: the box stayed open with no Clear. What led there
-        // is said when the test fails.
+        // What led to a failure is said with it.
         QElapsedTimer sinceStart;
         sinceStart.start();
         qint64 boxSeenMs = -1, alarmEndedMs = -1;
@@ -135,8 +134,11 @@ private slots:
         });
         auto onBox = whenTrue([] { return openMessageBox() != nullptr; }, [&] {
             boxSeenMs = sinceStart.elapsed();
+            // Silent, so that no status record closes the box; the alarm is cleared at the
+            // meter (the fault fixed), which reports it.
             s.meter.setSilent(true);
-            s.meter.sendRaw("C;");
+            s.meter.model().setPower(100, 2);
+            s.meter.sendRaw(s.meter.model().handle('C'));
             later = whenTrue([] { return !globals::m_Alarm; }, [&] {
                 alarmEndedMs = sinceStart.elapsed();
                 alarmEnded = true;
@@ -145,6 +147,10 @@ private slots:
                 s.meter.clearReceived();
                 clearButton(openMessageBox())->click(); // sends nothing now: no alarm stands
                 sentByButton = s.meter.received();
+                // Answers read in one go before the trip (a loaded machine) can hold a
+                // second "A!" that the parse reaches once the box is gone and that trips the
+                // alarm again: the meter, answering again, ends that with its next status.
+                s.meter.setSilent(false);
             });
         });
         QVERIFY(QTest::qWaitFor([&] { return alarmEnded; }, tripBoundMs));
