@@ -94,6 +94,13 @@ void removeStaleSaveTemporaries(const QDir& folder, const QString& name)
     }
 }
 
+// The store tells its callers nothing, and closing the window goes on regardless: a lost
+// save is at least said.
+void sayNotSaved(const QString& reason)
+{
+    qWarning().noquote() << "Vexlo: the settings could not be saved to" << store().prefFile << "(" + reason + ")";
+}
+
 } // namespace
 
 QString preferencesFolder()
@@ -191,8 +198,7 @@ bool WritePrefsFile()
     if (store().prefFile.isEmpty())
         return false;
     if (store().fileUnread) {
-        qWarning().noquote() << "Vexlo: the settings could not be saved to" << store().prefFile
-                             << "(it could not be read at start, and saving would replace what it holds)";
+        sayNotSaved(QStringLiteral("it could not be read at start, and saving would replace what it holds"));
         return false;
     }
 
@@ -213,12 +219,8 @@ bool WritePrefsFile()
     // one): flush first, and commit only what was written.
     const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
         && file.flush() && file.commit();
-    if (!written) {
-        // The store tells its callers nothing, and closing the window goes on regardless:
-        // a lost save is at least said.
-        qWarning().noquote() << "Vexlo: the settings could not be saved to" << s.prefFile
-                             << "(" + file.errorString() + ")";
-    }
+    if (!written)
+        sayNotSaved(file.errorString());
     return written;
 }
 

@@ -14,6 +14,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// A server the test plays for the executable run as its CLIENT: no serial port and no
+// message box are needed, and the connection shows that the window is open and has read
+// its settings.
+struct PlayedServer {
+    QTcpServer server;
+
+    bool listen() { return server.listen(QHostAddress::LocalHost, 0); }
+    QByteArray clientPrefs() const
+    {
+        return "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n" + QByteArray::number(server.serverPort()) + "\nOnTop\ntrue\n";
+    }
+};
+
 // The executable in its own preferences folder, holding `prefs` at start.
 struct AppRun {
     QTemporaryDir config;
@@ -58,16 +71,13 @@ private slots:
     void startsAndSavesWhenAskedToEnd()
     {
         AppRun run;
-        // A CLIENT of a server that the test plays: no serial port and no message box are
-        // needed, and its connection shows that the window is open. Until then the
-        // signal could come before the program has its handler, or before its window
-        // is there to save anything.
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        const QByteArray prefs = "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n" + QByteArray::number(server.serverPort())
-            + "\nOnTop\ntrue\n";
+        // Until the CLIENT connects, the signal could come before the program has its
+        // handler, or before its window is there to save anything.
+        PlayedServer played;
+        QVERIFY(played.listen());
+        const QByteArray prefs = played.clientPrefs();
         QVERIFY(run.start(prefs));
-        QVERIFY2(server.waitForNewConnection(20000), "the application never connected");
+        QVERIFY2(played.server.waitForNewConnection(20000), "the application never connected");
         QCOMPARE(run.app.state(), QProcess::Running);
 
         QVERIFY(run.terminate());
@@ -101,11 +111,9 @@ private slots:
 
     void aSaveThatFailsIsSaidOnStandardError()
     {
-        // A CLIENT of a SERVER the test plays: its connecting shows the settings were read.
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        const QByteArray prefs = "NetStat\n1\nNetIP\n127.0.0.1\nNetPort\n"
-            + QByteArray::number(server.serverPort()) + "\nOnTop\ntrue\n";
+        PlayedServer played;
+        QVERIFY(played.listen());
+        const QByteArray prefs = played.clientPrefs();
         AppRun run;
         // A file-size limit far below the settings makes the save fail, as a full disk
         // would; it holds for root too, which permission bits do not stop.
@@ -115,7 +123,7 @@ private slots:
             setrlimit(RLIMIT_FSIZE, &tiny);
         });
         QVERIFY(run.start(prefs));
-        QVERIFY2(server.waitForNewConnection(10000), "the application never connected as CLIENT");
+        QVERIFY2(played.server.waitForNewConnection(10000), "the application never connected as CLIENT");
 
         QVERIFY(run.terminate());
         QCOMPARE(run.savedPrefs(), prefs); // the atomic save left the file whole
