@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -55,78 +56,143 @@ int wholeAlong(int start, int frameSize, int screenStart, int screenSize)
     return int(std::max<std::int64_t>(screenStart, std::min<std::int64_t>(start, last)));
 }
 
-// Squared distance from `point` to the nearest pixel of `screen`.
-std::int64_t distanceSquared(QPoint point, const QRect& screen)
+// Squared distance between the nearest pixels of two rectangles (0 when they meet).
+std::int64_t distanceSquared(const QRect& a, const QRect& b)
 {
-    auto along = [](std::int64_t value, std::int64_t first, std::int64_t last) -> std::int64_t {
-        return value < first ? first - value : value > last ? value - last : 0;
+    auto along = [](std::int64_t aFirst, std::int64_t aLast, std::int64_t bFirst, std::int64_t bLast) -> std::int64_t {
+        return aLast < bFirst ? bFirst - aLast : bLast < aFirst ? aFirst - bLast : 0;
     };
-    const std::int64_t dx = along(point.x(), screen.left(), screen.right());
-    const std::int64_t dy = along(point.y(), screen.top(), screen.bottom());
+    const std::int64_t dx = along(a.left(), a.right(), b.left(), b.right());
+    const std::int64_t dy = along(a.top(), a.bottom(), b.top(), b.bottom());
     return dx * dx + dy * dy;
 }
 
-// Watches a window brought onto `screen` until its frame is known, then makes the whole
-// frame fit, once. A window that never gets a frame is not moved; the watch then ends a
-// while after the window is shown.
+// Whether every pixel of `frame` lies on one screen or another.
+bool wholeOnDesktop(const QRect& frame, const QList<QRect>& screens)
+{
+    QRegion uncovered(frame);
+    for (const QRect& screen : screens)
+        uncovered -= screen;
+    return uncovered.isEmpty();
+}
+
+std::int64_t area(const QRect& r)
+{
+    return r.isEmpty() ? 0 : std::int64_t(r.width()) * r.height();
+}
+
+// The screen a frame that is not whole on the desktop goes onto: the one holding most of
+// it, or the nearest when none holds any of it. `screens` is not empty.
+const QRect& screenFor(const QRect& frame, const QList<QRect>& screens)
+{
+    const QRect* most = nullptr;
+    std::int64_t mostArea = 0;
+    for (const QRect& screen : screens) {
+        const std::int64_t held = area(frame & screen);
+        if (held > mostArea) {
+            most = &screen;
+            mostArea = held;
+        }
+    }
+    if (most)
+        return *most;
+    const QRect* nearest = &screens.first();
+    for (const QRect& screen : screens) {
+        if (distanceSquared(frame, screen) < distanceSquared(frame, *nearest))
+            nearest = &screen;
+    }
+    return *nearest;
+}
+
+QList<QRect> desktopScreens()
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    return screens;
+}
+
+// Watches a window placed from a stored position until the window system has framed it,
+// and then, should the frame reach off the desktop, brings the whole frame onto a screen.
+// The frame is known only once a window manager has framed the window, and window managers
+// report it at different moments (before mapping the window, as they map it, or later), so
+// every move, resize and a short poll look again until it is known. A window whose frame
+// lies whole on the desktop is left exactly where it is. A window that never gets a frame
+// is left as it was placed; the watch then ends a while after the window is shown.
 class WholeOnceFramed : public QObject {
 public:
-    WholeOnceFramed(QWidget* window, const QRect& screen)
+    explicit WholeOnceFramed(QWidget* window)
         : QObject(window)
         , window_(window)
-        , screen_(screen)
     {
+        setObjectName(QLatin1String(placementWatchName));
+        poll_.setInterval(pollMs);
+        connect(&poll_, &QTimer::timeout, this, [this] { lookAgain(); });
+        giveUp_.setSingleShot(true);
+        giveUp_.setInterval(frameWaitMs);
+        connect(&giveUp_, &QTimer::timeout, this, [this] { finish(); });
         window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (done_)
-            return false;
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
+            lookAgain();
             break;
         default:
-            return false;
+            break;
         }
-        if (!window_->isVisible())
-            return false;
-        if (!waiting_) {
-            waiting_ = true;
-            QTimer::singleShot(frameWaitMs, this, [this] { finish(); });
-        }
-        // Asked of the window itself: the widget's own frame geometry is brought up to
-        // date only later.
-        const QWindow* handle = window_->windowHandle();
-        const QMargins margins = handle ? handle->frameMargins() : QMargins();
-        if (margins.isNull())
-            return false; // the window manager has not framed it yet
-        finish();
-        const QPoint framedAt = handle->framePosition();
-        const QPoint at = wholeOnScreen(screen_, framedAt, window_->size().grownBy(margins));
-        if (at != framedAt)
-            window_->move(at);
         return false;
     }
 
 private:
-    // A window manager frames a window as it maps it, well within this even on a loaded
-    // machine.
+    // A window manager frames a window well within this even on a loaded machine.
     static constexpr int frameWaitMs = 10000;
+    static constexpr int pollMs = 50;
+    // A window manager that keeps putting the window back is not fought for ever.
+    static constexpr int mostMoves = 3;
+
+    void lookAgain()
+    {
+        if (done_ || !window_->isVisible())
+            return;
+        if (!giveUp_.isActive()) {
+            giveUp_.start();
+            poll_.start();
+        }
+        // Asked of the window itself: the widget's own frame geometry is brought up to
+        // date only later.
+        const QWindow* handle = window_->windowHandle();
+        if (!handle || handle->frameMargins().isNull())
+            return; // not framed yet
+        const QRect frame = handle->frameGeometry();
+        const DesktopPlace place = placeOnDesktop(frame.x(), frame.y(), frame.size(), desktopScreens());
+        if (place.broughtOnto.isEmpty() || moves_ == mostMoves) {
+            finish();
+            return;
+        }
+        ++moves_;
+        if (place.at != frame.topLeft())
+            window_->move(place.at);
+    }
 
     void finish()
     {
         done_ = true;
+        poll_.stop();
+        giveUp_.stop();
         window_->removeEventFilter(this);
         deleteLater();
     }
 
     QWidget* window_;
-    const QRect screen_;
-    bool waiting_ = false;
+    QTimer poll_;
+    QTimer giveUp_;
+    int moves_ = 0;
     bool done_ = false;
 };
 
@@ -140,32 +206,19 @@ QPoint wholeOnScreen(const QRect& screen, QPoint at, const QSize& frameSize)
 
 DesktopPlace placeOnDesktop(std::int64_t left, std::int64_t top, const QSize& frameSize, const QList<QRect>& screens)
 {
-    const QPoint stored(bounded(left), bounded(top));
-    const QRect* nearest = nullptr;
-    std::int64_t nearestDistance = 0;
-    for (const QRect& screen : screens) {
-        if (screen.contains(stored))
-            return {stored, QRect()};
-        const std::int64_t distance = distanceSquared(stored, screen);
-        if (!nearest || distance < nearestDistance) {
-            nearest = &screen;
-            nearestDistance = distance;
-        }
-    }
-    if (!nearest)
-        return {stored, QRect()};
-    return {wholeOnScreen(*nearest, stored, frameSize), *nearest};
+    // A window of no size still has a corner that must be on the desktop.
+    const QRect frame(QPoint(bounded(left), bounded(top)), frameSize.expandedTo(QSize(1, 1)));
+    if (screens.isEmpty() || wholeOnDesktop(frame, screens))
+        return {frame.topLeft(), QRect()};
+    const QRect& onto = screenFor(frame, screens);
+    return {wholeOnScreen(onto, frame.topLeft(), frameSize), onto};
 }
 
 void moveToStoredPlace(QWidget* window, std::int64_t left, std::int64_t top)
 {
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->geometry();
-    const DesktopPlace place = placeOnDesktop(left, top, window->frameGeometry().size(), screens);
-    window->move(place.at);
-    if (!place.broughtOnto.isEmpty())
-        new WholeOnceFramed(window, place.broughtOnto);
+    // Before it is shown a window knows only its own size; the frame is added once known.
+    window->move(placeOnDesktop(left, top, window->frameGeometry().size(), desktopScreens()).at);
+    new WholeOnceFramed(window);
 }
 
 Qt::WindowFlags windowFlags(Style style, bool minimiseButton, Qt::WindowType kind)

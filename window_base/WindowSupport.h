@@ -36,11 +36,13 @@ struct DesktopPlace {
 };
 
 // Where a window whose frame is `frameSize` goes from the stored position `left`, `top`
-// of its frame's top left corner, on a desktop of `screens`: a position on any screen
-// is kept, wherever the window reaches from there; one on no screen (a monitor since
-// removed, a number edited by hand) is brought onto the nearest screen, the whole frame
-// on it, or its top left corner when the frame is the larger. Numbers of any size are
-// bounded before they become window coordinates. Without a screen the bounded position.
+// of its frame's top left corner, on a desktop of `screens`: a frame that lies whole on
+// the desktop (the union of the screens, so also across two of them) is kept exactly
+// where it is; one that does not (a monitor since removed, a number edited by hand, a
+// corner on a screen's last pixel) is brought onto one screen, the one holding most of
+// it, or the nearest when none holds any, the whole frame on it (its top left corner when
+// the frame is the larger). Numbers of any size are bounded before they become window
+// coordinates. Without a screen the bounded position.
 DesktopPlace placeOnDesktop(std::int64_t left, std::int64_t top, const QSize& frameSize,
                             const QList<QRect>& screens);
 
@@ -49,9 +51,11 @@ DesktopPlace placeOnDesktop(std::int64_t left, std::int64_t top, const QSize& fr
 QPoint wholeOnScreen(const QRect& screen, QPoint at, const QSize& frameSize);
 
 // Moves a window not yet shown to its stored position by placeOnDesktop, on this desktop.
-// Its frame is known only once it is shown (the window manager draws it), so a window
-// brought onto a screen is made whole on it again then, frame included.
+// Its frame is known only once the window manager has framed it, whenever that is: the
+// window is then placed by placeOnDesktop again, frame included. While that wait lasts the
+// window has a child object named placementWatchName.
 void moveToStoredPlace(QWidget* window, std::int64_t left, std::int64_t top);
+inline constexpr char placementWatchName[] = "placementWatch";
 
 // Shows a window above the others, active.
 void bringToFront(QWidget* window);

@@ -179,9 +179,8 @@ void TestInfoWindows::aboutPosition_data()
     // A place on no screen (a monitor since removed) is brought onto the screen.
     QTest::newRow("off every screen") << qint64(9000) << qint64(7000) << QPoint(farLeft, farTop);
     QTest::newRow("off to the right only") << qint64(9000) << qint64(40) << QPoint(farLeft, 40);
-    // A place on the screen is kept, although the box reaches past the screen from there.
-    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100)
-                                             << QPoint(40, screen.bottom() - 100);
+    // A box reaching past the screen from a place on it comes up whole, across kept.
+    QTest::newRow("partly below the screen") << qint64(40) << qint64(screen.bottom() - 100) << QPoint(40, farTop);
     QTest::newRow("whole on the screen, in its corner") << qint64(farLeft) << qint64(farTop) << QPoint(farLeft, farTop);
     QTest::newRow("left off, top not stored") << qint64(9000) << qint64(-1) << QPoint(farLeft, first.y());
     QTest::newRow("at the largest window position") << most << most << QPoint(farLeft, farTop);
@@ -212,6 +211,7 @@ void TestInfoWindows::aboutPosition()
 void TestInfoWindows::placeOnDesktop_data()
 {
     const QRect main(0, 0, 1280, 900);
+    const QRect right(1280, 0, 1024, 768); // a smaller screen right of the main one
     const QSize frame(320, 197);
     constexpr qint64 most = std::numeric_limits<qint64>::max();
     constexpr qint64 least = std::numeric_limits<qint64>::min();
@@ -225,10 +225,18 @@ void TestInfoWindows::placeOnDesktop_data()
     QTest::newRow("on a screen left of and above the main one")
         << QList{main, QRect(-1920, -300, 1920, 1080)} << qint64(-1000) << qint64(-100) << frame << QPoint(-1000, -100)
         << QRect();
-    QTest::newRow("on the screen, reaching past it") << QList{main} << qint64(1270) << qint64(890) << frame
-                                                     << QPoint(1270, 890) << QRect();
+    QTest::newRow("corner on the screen's last pixel: whole on it")
+        << QList{main} << qint64(1279) << qint64(899) << frame << QPoint(960, 703) << main;
+    QTest::newRow("reaching past the bottom: up onto the screen, across kept")
+        << QList{main} << qint64(100) << qint64(800) << frame << QPoint(100, 703) << main;
     QTest::newRow("off the desktop: whole, frame included")
         << QList{main} << qint64(5000) << qint64(4000) << frame << QPoint(960, 703) << main;
+    QTest::newRow("whole across two screens: kept")
+        << QList{main, right} << qint64(1100) << qint64(100) << frame << QPoint(1100, 100) << QRect();
+    QTest::newRow("across two screens and off both: onto the one holding most")
+        << QList{main, right} << qint64(1250) << qint64(650) << frame << QPoint(1280, 571) << right;
+    QTest::newRow("below both screens, nearer the main one")
+        << QList{main, right} << qint64(1400) << qint64(1000) << frame << QPoint(960, 703) << main;
     QTest::newRow("onto the nearest of two: the one above")
         << QList{main, QRect(0, -1080, 1920, 1080)} << qint64(1950) << qint64(-50) << frame << QPoint(1600, -197)
         << QRect(0, -1080, 1920, 1080);

@@ -47,25 +47,27 @@ STUB
 chmod +x "$scratch/bin/"*
 
 failures=0
-# check SCRIPT "EXPECTED NOTES" [exit status] [NAME=VALUE ...]
+# check "SCRIPT [ARGUMENTS]" "EXPECTED NOTES" [exit status] [NAME=VALUE ...]
 # The notes are the build and test steps in order, joined by ";". Scripts that go on to
 # run what they built (run-app, bench, fuzz) stop there, as nothing was built: their exit
 # status is not checked unless one is given.
 check() {
-  local script="$1" expected="$2" status="$3"
+  local -a command
+  read -ra command <<<"$1"
+  local script="${command[0]}" expected="$2" status="$3"
   shift 3
   local log="$scratch/jobs.log" out="$scratch/out.log" rc=0
   : >"$log"
   env -u BUILD_JOBS -u TEST_JOBS PATH="$scratch/bin:$PATH" JOB_LOG="$log" BENCH_DISPLAY=offscreen "$@" \
-    "$scratch/top/$script" >"$out" 2>&1 </dev/null || rc=$?
+    "$scratch/top/$script" "${command[@]:1}" >"$out" 2>&1 </dev/null || rc=$?
   local got
   got="$(paste -sd ';' "$log")"
   if [ "$got" != "$expected" ] || { [ -n "$status" ] && [ "$rc" != "$status" ]; }; then
-    echo "FAIL: $* $script: steps '$got' (exit $rc), expected '$expected'${status:+ (exit $status)}"
+    echo "FAIL: $* ${command[*]}: steps '$got' (exit $rc), expected '$expected'${status:+ (exit $status)}"
     sed 's/^/    /' "$out"
     failures=$((failures + 1))
   else
-    echo "ok: $* $script: $got"
+    echo "ok: $* ${command[*]}: $got"
   fi
 }
 
@@ -83,6 +85,12 @@ check .ci/run                     "build 2;test 3;build 2;test 3"  0 BUILD_JOBS=
 check scripts/build               ""                               2 BUILD_JOBS=0
 check scripts/run-tests           ""                               2 TEST_JOBS=all
 check scripts/run-sanitized-tests ""                               2 TEST_JOBS=-1
+# stress-tests takes --jobs and --rounds by the same rule, before it builds or loads anything.
+check "scripts/stress-tests --jobs 0"   ""                         2
+check "scripts/stress-tests --jobs 2x"  ""                         2
+check "scripts/stress-tests --rounds 0" ""                         2
+check "scripts/stress-tests --jobs"     ""                         2
+check scripts/stress-tests              ""                         2 TEST_JOBS=0
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

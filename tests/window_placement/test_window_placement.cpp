@@ -120,10 +120,11 @@ private slots:
         QCOMPARE(QGuiApplication::primaryScreen(), screens[0]);
     }
 
-    // A stored position on either screen is kept, and the window writes it back so; one on
-    // no screen is brought onto the nearest screen, whole with its frame. Numbers of any
-    // size are bounded before they become coordinates (a wrapped number would land on a
-    // screen; an int at its limit overflows the window's rectangle).
+    // A stored position whose frame lies whole on the desktop, on either screen or across
+    // both, is kept, and the window writes it back so; one whose frame does not is brought
+    // onto the screen holding most of it (the nearest when none does), whole with its
+    // frame. Numbers of any size are bounded before they become coordinates (a wrapped
+    // number would land on a screen; an int at its limit overflows the window's rectangle).
     void storedPosition_data()
     {
         constexpr qint64 intMax = std::numeric_limits<int>::max();
@@ -144,8 +145,11 @@ private slots:
         const Case cases[] = {
             {"on the second screen", 1500, 100, {1500, 100}, "B", true},
             {"0 is a stored position", 0, 0, {0, 0}, "A", true},
-            {"top 0 on the second screen", 2000, 0, {2000, 0}, "B", true},
-            {"low on the main screen, reaching below it", 0, 850, {0, 850}, "A", true},
+            {"top 0 on the second screen", 1700, 0, {1700, 0}, "B", true},
+            {"whole across both screens", 1000, 100, {1000, 100}, "A", true},
+            {"reaching past the second screen's right edge", 2000, 0, {farEdge, 0}, "B", true},
+            {"low on the main screen, reaching below it", 0, 850, {0, farEdge}, "A", true},
+            {"corner on the main screen's last pixel", 1279, 899, {farEdge, farEdge}, "A", true},
             {"off every screen", 5000, 4000, {farEdge, farEdge}, "B", true},
             {"in the strip below the second screen", 1500, 800, {1500, farEdge}, "B", true},
             {"the largest int", intMax, intMax, {farEdge, farEdge}, "B", true},
