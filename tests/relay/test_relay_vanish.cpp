@@ -5,6 +5,7 @@
 
 #include "PeerNamespace.h"
 #include "RelayFixture.h"
+#include "WholeRunSkip.h"
 
 #include <QElapsedTimer>
 
@@ -18,11 +19,17 @@ constexpr qint64 waitLimitMs = 45000;
 class RelayVanishTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        PeerNamespace trial;
+        if (!trial.isReady())
+            VEXLO_SKIP_WHOLE_RUN(QStringLiteral("no network namespace for a peer to vanish from: ") + trial.unavailableReason());
+    }
+
     void vanishedPeersAreNoticedAlsoWhileMeterDataFlow()
     {
         PeerNamespace elsewhere;
-        if (!elsewhere.isReady())
-            QSKIP(qPrintable(QStringLiteral("no network namespace for a peer to vanish from: ") + elsewhere.unavailableReason()));
+        QVERIFY2(elsewhere.isReady(), qPrintable(elsewhere.unavailableReason()));
 
         // On this machine: a SERVER with its meter. Elsewhere: its CLIENT, to which meter
         // data flow without pause while the SERVER polls.
@@ -73,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RelayVanishTest)
+VEXLO_SKIPPABLE_TEST_MAIN(RelayVanishTest)
 #include "test_relay_vanish.moc"
