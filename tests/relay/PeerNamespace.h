@@ -3,7 +3,8 @@
 // A network namespace of the test's own, joined to this machine by a veth pair that
 // carries a /30 of private addresses used only between its two ends. Peers run inside it
 // (launcher()); removing the address of its end (removePeerAddress()) makes them vanish
-// for real: from then on they send nothing, not even a reset, and take in nothing.
+// for real: from then on they send nothing, not even a reset, and take in nothing, until
+// the address is put back (restorePeerAddress()).
 //
 // Making one needs root and iproute2's `ip`; without them isReady() is false and
 // unavailableReason() says why. Everything made is removed again when the object goes,
@@ -72,11 +73,29 @@ public:
     QStringList launcher() const { return {ip_, QStringLiteral("netns"), QStringLiteral("exec"), name_}; }
 
     // The namespace's end loses its address, and with it its route: the peers inside send
-    // nothing more, and what is sent to them is dropped unanswered.
+    // nothing more, and what is sent to them is dropped unanswered. Its last address gone,
+    // the namespace also forgets its neighbours (this machine's end among them).
     bool removePeerAddress()
     {
         return run({QStringLiteral("-n"), name_, QStringLiteral("addr"), QStringLiteral("del"),
                     peerAddress_ + QStringLiteral("/30"), QStringLiteral("dev"), peerDevice_});
+    }
+
+    // The address back, as before removePeerAddress(): its route comes with it (and is
+    // added if it did not), and the neighbour is found again by the next packet sent to it.
+    bool restorePeerAddress()
+    {
+        if (!run({QStringLiteral("-n"), name_, QStringLiteral("addr"), QStringLiteral("add"),
+                  peerAddress_ + QStringLiteral("/30"), QStringLiteral("dev"), peerDevice_}))
+            return false;
+        QByteArray routes;
+        if (!run({QStringLiteral("-n"), name_, QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("show"),
+                  QStringLiteral("to"), QStringLiteral("match"), hostAddress_, QStringLiteral("dev"), peerDevice_}, &routes))
+            return false;
+        if (!routes.trimmed().isEmpty())
+            return true;
+        return run({QStringLiteral("-n"), name_, QStringLiteral("route"), QStringLiteral("add"), network_, QStringLiteral("dev"),
+                    peerDevice_, QStringLiteral("src"), peerAddress_});
     }
 
 private:
@@ -115,6 +134,7 @@ private:
             for (const QByteArray& route : routes.split('\n'))
                 taken = taken || (!route.trimmed().isEmpty() && !route.startsWith("default"));
             if (!taken) {
+                network_ = base + QString::number(last) + QStringLiteral("/30");
                 hostAddress_ = host;
                 peerAddress_ = peer;
                 return true;
@@ -153,6 +173,7 @@ private:
     QString name_;
     QString hostDevice_;
     QString peerDevice_;
+    QString network_;
     QString hostAddress_;
     QString peerAddress_;
     bool made_ = false;

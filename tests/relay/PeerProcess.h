@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -86,14 +87,19 @@ public:
     }
 
     // One field of the "state" answer ("connected", "alarm", "box", "client", ...).
-    QString state(const QString& field)
+    QString state(const QString& field) { return stateFields().value(field); }
+
+    // Every field of one "state" answer (none on time-out).
+    QHash<QString, QString> stateFields()
     {
+        QHash<QString, QString> fields;
         const QStringList parts = request(QStringLiteral("state")).split(u' ');
         for (const QString& part : parts) {
-            if (part.startsWith(field + u'='))
-                return part.mid(field.size() + 1);
+            const qsizetype equals = part.indexOf(u'=');
+            if (equals > 0)
+                fields.insert(part.left(equals), part.mid(equals + 1));
         }
-        return {};
+        return fields;
     }
 
     // The port a SERVER listens on (0 when it does not).
