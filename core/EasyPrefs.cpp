@@ -1,5 +1,6 @@
 #include "core/EasyPrefs.h"
 
+#include "platform/FileInPlace.h"
 #include "platform/Numbers.h"
 
 #include <QDateTime>
@@ -209,19 +210,33 @@ bool WritePrefsFile()
         contents += oneLine(s.prefItems[k]) + '\n';
     }
 
-    // The atomic save writes a temporary beside the file. In a folder the user may not
-    // write, but with the file itself writable, the settings are written in place instead
-    // (not atomic, but better than losing them).
     QSaveFile file(s.prefFile);
-    file.setDirectWriteFallback(true);
-    // A write smaller than the device's buffer reaches the disk only on flush, and a flush
-    // that fails inside commit() is not noticed there (the cut file would replace the whole
-    // one): flush first, and commit only what was written.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
-        && file.flush() && file.commit();
-    if (!written)
+    if (file.open(QIODevice::WriteOnly)) {
+        // A write smaller than the device's buffer reaches the disk only on flush, and a flush
+        // that fails inside commit() is not noticed there (the cut file would replace the whole
+        // one): flush first, and commit only what was written.
+        const bool written = file.write(contents) == contents.size() && file.flush() && file.commit();
+        if (!written)
+            sayNotSaved(file.errorString());
+        return written;
+    }
+
+    // The atomic save needs a temporary beside the file. In a folder the user may not write,
+    // but with the file itself writable, the settings are written in place instead (not
+    // atomic, but better than losing them). Qt's own fallback for this empties the file
+    // first, and cuts it on a full disk; ours has the room before it changes a byte.
+    // QSaveFile refuses a file that is not writable before it tries the temporary, so a
+    // writable file here means the temporary failed.
+    const QFileInfo target(s.prefFile);
+    const QString folder = QFileInfo(target.canonicalFilePath()).absolutePath(); // where a link points
+    if (!target.isWritable() || !platform::folderDeniesNewFiles(folder)) {
         sayNotSaved(file.errorString());
-    return written;
+        return false;
+    }
+    const platform::InPlaceWrite inPlace = platform::writeFileInPlace(s.prefFile, contents);
+    if (!inPlace.written)
+        sayNotSaved(inPlace.error);
+    return inPlace.written;
 }
 
 } // namespace EasyPrefs

@@ -31,9 +31,12 @@ void SetPrefBoolean(const QString& name, bool value);
 
 // Replaces the file's contents with every entry of the store. The write is atomic: when
 // it cannot complete, the previous file stays whole. In a folder where no temporary can be
-// made but the file itself is writable, the file is written in place. Returns whether it
-// was written; a failure is also said on standard error. A file that existed but could not
-// be read at start is never replaced, since the store does not hold what it says.
+// made (the user may not write in it) but the file itself is writable, the file is written
+// in place: the room for the new contents is had first, and without it (a full disk) the
+// previous file stays whole; a failure once the writing has begun (an I/O error) can leave
+// it part written. Returns whether it was written; a failure is also said on standard
+// error. A file that existed but could not be read at start is never replaced, since the
+// store does not hold what it says.
 bool WritePrefsFile();
 
 // The user's preferences folder ($XDG_CONFIG_HOME, else ~/.config).

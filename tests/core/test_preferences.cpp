@@ -12,10 +12,18 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +53,35 @@ void writeFile(const QString& path, const QByteArray& contents)
 struct ChildRun {
     int exitCode = -1;
     QByteArray standardError;
+    // What the child's work handed back after this marker on its standard error (the file
+    // as it saw it, which may live in a mount only the child had); null when none came.
+    QByteArray handedBack;
 };
+
+const QByteArray handBackMarker = QByteArrayLiteral("\n\x01--- the file after the save ---\x01\n");
+
+// Writes all of `bytes` to `fd`, in the child.
+bool writeAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Hands the bytes of the file at `path` back to the parent on standard error, after the marker.
+void handBackFile(const QString& path)
+{
+    const QByteArray contents = readFile(path);
+    writeAll(STDERR_FILENO, handBackMarker.constData(), std::size_t(handBackMarker.size()));
+    writeAll(STDERR_FILENO, contents.constData(), std::size_t(contents.size()));
+}
 
 // Exit codes by which the child says the condition could not be made.
 constexpr int cannotDropPrivileges = 77;
@@ -53,6 +89,10 @@ constexpr int cannotReachFolder = 78;
 constexpr int canStillCreateFiles = 79;
 
 constexpr int canStillRead = 80;
+constexpr int cannotMountSmallDisk = 81;
+constexpr int cannotMakeImmutable = 82;
+// Not a reason to skip: making the small disk went wrong after it was mounted (said on standard error).
+constexpr int smallDiskNotMade = 90;
 
 constexpr auto everyoneReads = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
 constexpr auto everyoneWrites = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
@@ -71,6 +111,11 @@ const char* whyTheConditionWasNotMade(int exitCode)
         return "files can still be created in a read-only folder here";
     case canStillRead:
         return "a file without read rights can still be read here";
+    case cannotMountSmallDisk:
+        return "a small file system cannot be mounted in a private mount namespace here "
+               "(that needs root, or the rights to unshare and mount)";
+    case cannotMakeImmutable:
+        return "a folder cannot be made immutable on a tmpfs here (an older kernel, or no right to)";
     default:
         return nullptr;
     }
@@ -79,13 +124,86 @@ const char* whyTheConditionWasNotMade(int exitCode)
 // What the child must not be able to do before it runs its work.
 enum class Denied { createInFolder, readFile };
 
+// The disk the child saves on: the test's own, or a small one of the child's own with no
+// room left, or with room but its folder made immutable.
+enum class Disk { asItIs, full, immutable };
+
+constexpr unsigned long pageSize = 4096; // a tmpfs hands out room in pages
+constexpr const char* smallDiskSize = "size=64k";
+
+// In the child, as root: mounts a small tmpfs over `folder` in a mount namespace of the
+// child's own (so the parent never sees it, and it goes when the child ends), and puts the
+// file that was at `file` in it (mode 0666). For a full disk it fills the rest of it and
+// makes the folder read-only; for an immutable folder it leaves the folder's mode open to
+// all and makes it immutable. Returns 0, cannotMountSmallDisk, cannotMakeImmutable, or
+// smallDiskNotMade with the reason said.
+int makeSmallDisk(const QByteArray& folder, const QByteArray& file, Disk disk)
+{
+    const QByteArray contents = readFile(QFile::decodeName(file));
+    // Without a private "/" the mount would spread to the parent's namespace: mount nothing then.
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return cannotMountSmallDisk;
+    const QByteArray options = QByteArray(smallDiskSize) + ",mode=0755";
+    if (mount("tmpfs", folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
+        return cannotMountSmallDisk;
+
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "the small disk was not made: %s (%s)\n", what, std::strerror(errno));
+        return smallDiskNotMade;
+    };
+    const int fd = open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || fchmod(fd, 0666) != 0 || !writeAll(fd, contents.constData(), std::size_t(contents.size()))
+        || close(fd) != 0)
+        return fail("the settings file could not be written");
+
+    if (disk == Disk::immutable) {
+        if (chmod(folder.constData(), 0777) != 0)
+            return fail("the folder could not be opened to all");
+        const int dir = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (dir < 0 || ioctl(dir, FS_IOC_GETFLAGS, &flags) != 0)
+            return cannotMakeImmutable;
+        flags |= FS_IMMUTABLE_FL;
+        if (ioctl(dir, FS_IOC_SETFLAGS, &flags) != 0)
+            return cannotMakeImmutable;
+        close(dir);
+        return 0;
+    }
+
+    const QByteArray fillerPath = folder + "/filler";
+    const int filler = open(fillerPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (filler < 0)
+        return fail("the filler could not be made");
+    const QByteArray page(qsizetype(pageSize), 'f');
+    for (;;) {
+        const ssize_t n = write(filler, page.constData(), pageSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == ENOSPC)
+            break;
+        if (n <= 0)
+            return fail("the filler could not be written");
+    }
+    close(filler);
+    struct statvfs room {};
+    if (statvfs(folder.constData(), &room) != 0 || room.f_bavail != 0) {
+        errno = 0;
+        return fail("room is left beside the filler");
+    }
+    if (chmod(folder.constData(), 0555) != 0)
+        return fail("the folder could not be made read-only");
+    return 0;
+}
+
 // Runs `work` (its result is the exit code) in a child process that cannot create files in
-// `folder` (the folder made read-only by the caller), or cannot read `file` (made unreadable
-// by the caller). Root ignores permission bits, so a root test drops to the unprivileged
-// uid/gid 65534 in the child first. The child checks that it really is denied, and exits with
-// one of the codes above when it is not. Its standard error is collected; Qt's own message
-// handler is put back so that warnings go to standard error as they do in the application.
-ChildRun runDenied(Denied denied, const QString& folder, const QString& file, int (*work)())
+// `folder` (the folder made read-only by the caller, or by the child on a small disk), or cannot
+// read `file` (made unreadable by the caller). Root ignores permission bits, so a root test
+// drops to the unprivileged uid/gid 65534 in the child first. The child checks that it really
+// is denied, and exits with one of the codes above when it is not. Its standard error is
+// collected, and split from what the work hands back; Qt's own message handler is put back
+// so that warnings go to standard error as they do in the application.
+ChildRun runDenied(Denied denied, const QString& folder, const QString& file, int (*work)(),
+                   Disk disk = Disk::asItIs)
 {
     ChildRun result;
     int pipeEnds[2];
@@ -103,6 +221,12 @@ ChildRun runDenied(Denied denied, const QString& folder, const QString& file, in
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         qInstallMessageHandler(nullptr);
+        if (disk != Disk::asItIs) {
+            if (geteuid() != 0)
+                _exit(cannotMountSmallDisk);
+            if (const int notMade = makeSmallDisk(folderPath, filePath, disk))
+                _exit(notMade);
+        }
         if (geteuid() == 0) {
             const gid_t nobody = 65534;
             if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0
@@ -112,8 +236,10 @@ ChildRun runDenied(Denied denied, const QString& folder, const QString& file, in
         if (access(folderPath.constData(), X_OK) != 0)
             _exit(cannotReachFolder);
         if (denied == Denied::createInFolder) {
+            // An immutable folder refuses everyone (EPERM); a read-only one refuses the user (EACCES).
+            const int refused = disk == Disk::immutable ? EPERM : EACCES;
             const int probe = open(probePath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-            if (probe >= 0 || errno != EACCES) {
+            if (probe >= 0 || errno != refused) {
                 unlink(probePath.constData());
                 _exit(canStillCreateFiles);
             }
@@ -153,6 +279,11 @@ ChildRun runDenied(Denied denied, const QString& folder, const QString& file, in
     waitpid(pid, &status, 0);
     if (ended && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
+    const qsizetype handBack = result.standardError.indexOf(handBackMarker);
+    if (handBack >= 0) {
+        result.handedBack = result.standardError.mid(handBack + handBackMarker.size());
+        result.standardError.truncate(handBack);
+    }
     return result;
 }
 
@@ -324,41 +455,117 @@ private slots:
     void saveInAFolderThatCannotBeWritten_data()
     {
         QTest::addColumn<bool>("fileWritable");
-        QTest::newRow("file writable: written in place") << true;
-        QTest::newRow("file read-only: not written, and said") << false;
+        QTest::addColumn<int>("disk");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("name");       // set in the store before the save
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");   // the file after the save
+        // The failure said (the system's words: "No space left on device" in English); empty:
+        // saved, nothing said.
+        QTest::addColumn<QByteArray>("reason");
+
+        const QByteArray small = "OnTop\nfalse\n";
+        const QByteArray smallSet = small + "NetStat\n2\n";
+        QTest::newRow("file writable: written in place")
+            << true << int(Disk::asItIs) << small << "NetStat" << "2" << smallSet << QByteArray();
+        // Qt's own words for it; only the start of the line is checked.
+        QTest::newRow("file read-only: not written, and said")
+            << false << int(Disk::asItIs) << small << "NetStat" << "2" << small << QByteArray("?");
+        // Immutable, its mode open to all: the folder's permissions do not deny it, so no
+        // save in place either.
+        QTest::newRow("immutable folder: not written in place, and said")
+            << true << int(Disk::immutable) << small << "NetStat" << "2" << small
+            << QByteArray(std::strerror(EPERM));
+
+        // A save in place on a disk with no room left. A tmpfs gives room by the page.
+        const auto entries = [](int memoSize) {
+            return "OnTop\nfalse\nNetStat\n2\nMemo\n" + QByteArray(memoSize, 'm') + "\nCallsign\nAB1CD\n";
+        };
+        // One page, filled to 4009 bytes; with a new entry it needs a second page.
+        const QByteArray onePage = entries(4009 - entries(0).size());
+        const QByteArray newEntry = QByteArray(200, 'n');
+        QTest::newRow("full disk, more pages: file left whole, and said")
+            << true << int(Disk::full) << onePage << "Memo2" << QString::fromLatin1(newEntry)
+            << onePage << QByteArray(std::strerror(ENOSPC));
+        // Longer, but within the page the file has: written.
+        const QByteArray threeQuarters = entries(3000);
+        QTest::newRow("full disk, longer within its page: written in place")
+            << true << int(Disk::full) << threeQuarters << "Memo2" << QString::fromLatin1(newEntry)
+            << threeQuarters + "Memo2\n" + newEntry + "\n" << QByteArray();
+        // Shorter (two pages to two): written, and the old file's tail is gone.
+        QTest::newRow("full disk, shorter: written in place, no old tail")
+            << true << int(Disk::full) << entries(6000) << "Memo" << QString(4500, QLatin1Char('s'))
+            << entries(0).replace("Memo\n", "Memo\n" + QByteArray(4500, 's')) << QByteArray();
     }
 
     void saveInAFolderThatCannotBeWritten()
     {
         QFETCH(bool, fileWritable);
-        const QByteArray before = "OnTop\nfalse\n";
+        QFETCH(int, disk);
+        const bool smallDisk = Disk(disk) != Disk::asItIs;
+        QFETCH(QByteArray, before);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, reason);
         openStore(before);
-        EasyPrefs::SetPrefNumber("NetStat", 2);
+        EasyPrefs::SetPrefString(name, value);
+        if (Disk(disk) == Disk::full && !reason.isEmpty()) {
+            // The new contents really need a page more than the file holds.
+            QVERIFY(quint64(before.size()) <= pageSize);
+            QVERIFY(quint64(before.size() + name.size() + value.size() + 2) > pageSize);
+        }
 
         const QString folder = config_.filePath(QStringLiteral("vexlo"));
         // An unprivileged child must reach the folder through the temporary one.
         QVERIFY(QFile::setPermissions(config_.path(), everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(prefsPath(), fileWritable ? everyoneReads | everyoneWrites : everyoneReads));
-        QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters));
-        const ChildRun child = runDenied(Denied::createInFolder, folder, QString(),
-                                         [] { return EasyPrefs::WritePrefsFile() ? 0 : 1; });
+        // On a small disk the child makes the folder read-only (or immutable) in its own mount.
+        if (!smallDisk)
+            QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters));
+        const ChildRun child = runDenied(
+            Denied::createInFolder, folder, prefsPath(),
+            [] {
+                const int saved = EasyPrefs::WritePrefsFile() ? 0 : 1;
+                handBackFile(EasyPrefs::prefFilePath());
+                return saved;
+            },
+            Disk(disk));
         QVERIFY(QFile::setPermissions(folder, everyoneReads | everyoneEnters | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner));
 
-        if (const char* reason = whyTheConditionWasNotMade(child.exitCode))
-            QSKIP(reason);
+        if (const char* reasonToSkip = whyTheConditionWasNotMade(child.exitCode))
+            QSKIP(reasonToSkip);
         QVERIFY2(child.exitCode == 0 || child.exitCode == 1,
-                 ("the child saving the settings did not end within 30 s: " + child.standardError).constData());
-        if (fileWritable) {
+                 ("the child saving the settings failed (" + QByteArray::number(child.exitCode)
+                  + ") or did not end within 30 s: " + child.standardError).constData());
+        QVERIFY2(!child.handedBack.isNull(), "the child handed back no file");
+        // The small disk was the child's alone: the test's own folder is no mount, and its file untouched.
+        if (smallDisk) {
+            struct stat top {}, inside {};
+            QCOMPARE(stat(QFile::encodeName(config_.path()).constData(), &top), 0);
+            QCOMPARE(stat(QFile::encodeName(folder).constData(), &inside), 0);
+            QVERIFY2(top.st_dev == inside.st_dev, "the small disk is still mounted outside the child");
+            QCOMPARE(readFile(prefsPath()), before);
+        } else {
+            QCOMPARE(readFile(prefsPath()), child.handedBack);
+        }
+
+        QVERIFY2(child.handedBack == after,
+                 ("the file after the save has " + QByteArray::number(child.handedBack.size()) + " bytes ("
+                  + QByteArray::number(after.size()) + " expected) and ends in \"" + child.handedBack.right(24)
+                  + "\"; said: " + child.standardError)
+                     .constData());
+        if (reason.isEmpty()) {
             QCOMPARE(child.exitCode, 0);
-            QCOMPARE(readFile(prefsPath()), QByteArray("OnTop\nfalse\nNetStat\n2\n"));
             QCOMPARE(child.standardError, QByteArray());
         } else {
             QCOMPARE(child.exitCode, 1);
-            QCOMPARE(readFile(prefsPath()), before);
-            QVERIFY2(child.standardError.startsWith("Vexlo: the settings could not be saved to "
-                                                    + QFile::encodeName(prefsPath())),
-                     child.standardError.constData());
+            const QByteArray said = "Vexlo: the settings could not be saved to " + QFile::encodeName(prefsPath());
+            if (reason == "?")
+                QVERIFY2(child.standardError.startsWith(said + " ("), child.standardError.constData());
+            else
+                QCOMPARE(child.standardError, said + " (" + reason + ")\n");
         }
     }
 
