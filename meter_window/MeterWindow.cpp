@@ -109,9 +109,9 @@ void MeterWindow::Event_Open()
         globals::m_PortCheck = EasyPrefs::GetPrefBoolean(preferenceKey("PortCheck"), false);
     globals::m_Port = EasyPrefs::GetPrefNumber(preferenceKey("Port"), 0);
     globals::NetworkIP = EasyPrefs::GetPrefString(preferenceKey("NetIP"), QStringLiteral("127.0.0.1"));
-    globals::NetworkPort = EasyPrefs::GetPrefNumber(preferenceKey("NetPort"), 2001);
-    if (globals::NetworkPort < 1 || globals::NetworkPort > 65535)
-        globals::NetworkPort = 2001; // never wrapped into some other port
+    globals::NetworkPort = EasyPrefs::GetPrefNumber(preferenceKey("NetPort"), RelaySocket::defaultPort);
+    if (!RelaySocket::isValidPort(globals::NetworkPort))
+        globals::NetworkPort = RelaySocket::defaultPort; // never wrapped into some other port
     // Stored rates outside their ranges would make the link-up send range or
     // calibration commands that nobody asked for.
     globals::m_DROPcnt = EasyPrefs::GetPrefNumber(preferenceKey("Drop"), 7);
@@ -155,26 +155,19 @@ void MeterWindow::Event_Open()
 
     globals::m_uH = false;
 
+    // The stored role. The local meter needs a serial port, and one named "modem" is
+    // none; a CLIENT needs no port. Until a role is taken the window stands in the stored
+    // one without a link: as a CLIENT it reaches no server, so any server named on Apply
+    // is another meter.
+    role_ = LinkRole{.mode = globals::networkStatus, .port = globals::NetworkPort};
+    const LinkRole stored{globals::networkStatus, globals::NetworkIP, globals::NetworkPort};
     if (!ports.isEmpty()) {
         if (ports[globals::m_Port] != QLatin1String("modem")) {
             globals::m_PortNames += ports;
-            if (globals::networkStatus == globals::StandAlone || globals::networkStatus == globals::Server) {
-                if (!openSerialPort()) {
-                    platform::alertAndMessage(QStringLiteral("Error opening serial port"));
-                } else if (globals::networkStatus == globals::Server) {
-                    Socket1->setPort(globals::NetworkPort);
-                    Socket1->Listen();
-                }
-            } else if (globals::networkStatus == globals::Client) {
-                Socket1->setPort(globals::NetworkPort);
-                Socket1->setAddress(globals::NetworkIP);
-                Socket1->Connect();
-            }
+            takeRole(stored, RoleTaking::Opening);
         }
     } else if (globals::networkStatus == globals::Client) {
-        Socket1->setPort(globals::NetworkPort);
-        Socket1->setAddress(globals::NetworkIP);
-        Socket1->Connect();
+        takeRole(stored, RoleTaking::Opening);
     } else {
         platform::alertAndMessage(QStringLiteral("System has no serial ports!  No way to communicate with Vexlo!"));
     }
@@ -183,13 +176,44 @@ void MeterWindow::Event_Open()
         globals::SetToolTips(true);
 }
 
-bool MeterWindow::openSerialPort()
+bool LinkRole::showsAnotherMeterThan(const LinkRole& before) const
 {
+    if ((before.mode == globals::Client) != (mode == globals::Client))
+        return true;
+    return mode == globals::Client && (address != before.address || port != before.port);
+}
+
+void MeterWindow::takeRole(const LinkRole& role, RoleTaking taking)
+{
+    const bool anotherMeter = taking == RoleTaking::Change && role.showsAnotherMeterThan(role_);
+    role_ = role;
+    globals::networkStatus = role.mode;
+    const bool localMeter = role.mode == globals::StandAlone || role.mode == globals::Server;
+    if (role.mode == globals::Client) {
+        Socket1->ConnectTo(role.address, role.port);
+    } else if (localMeter && taking == RoleTaking::Opening) {
+        // A SERVER without its meter has nothing to relay yet.
+        if (!openSerialForLocalMeter())
+            platform::alertAndMessage(QStringLiteral("Error opening serial port"));
+        else if (role.mode == globals::Server)
+            Socket1->ServeOn(role.port);
+    } else if (localMeter) {
+        if (role.mode == globals::Server)
+            Socket1->ServeOn(role.port);
+        else
+            Socket1->Close();
+        openSerialForLocalMeter();
+    }
+    if (anotherMeter)
+        meterReplaced();
+}
+
+bool MeterWindow::openSerialForLocalMeter()
+{
+    if (!attachedSerialPort().isEmpty())
+        return openSerialLink();
     const std::optional<QString> name = globals::chosenPortName(globals::m_PortNames);
-    if (!name)
-        return false;
-    Serial1->setPortName(*name);
-    return openAttachedSerialPort();
+    return name && openSerialLink(*name);
 }
 
 bool MeterWindow::openAttachedSerialPort()
@@ -277,8 +301,9 @@ void MeterWindow::lookForSerialPort()
     if (!openAttachedSerialPort())
         return;
     // A SERVER whose meter was missing at the opening did not listen: now it has one.
-    if (globals::networkStatus == globals::Server && !Socket1->IsListening() && !Socket1->IsConnected()) {
-        Socket1->setPort(globals::NetworkPort);
+    // (Listen, not ServeOn: a listen that is failing already is not reported again.)
+    if (role_.mode == globals::Server && !Socket1->IsListening() && !Socket1->IsConnected()) {
+        Socket1->setPort(role_.port);
         Socket1->Listen();
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/MeterWindowHost.h"
+#include "core/globals.h"
 #include "keyer/KeyerWindowHost.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -20,6 +22,21 @@ class DiddleThread;
 namespace platform {
 class ModeTimer;
 }
+
+// A role of the meter window on its link. Stand-alone and SERVER show the local meter
+// (a SERVER relays it to one client on `port`); a CLIENT shows the meter that the SERVER
+// at `address`:`port` relays.
+struct LinkRole {
+    globals::Integer mode = globals::StandAlone;
+    QString address; // a CLIENT's server
+    qint64 port = 0; // the relay port of a SERVER or a CLIENT
+
+    // Whether a window that showed the meter behind `before` shows another one in this
+    // role: a change between CLIENT and the local meter is one, and so is a CLIENT of
+    // another server (another address or another port). Stand-alone and SERVER show the
+    // same local meter.
+    bool showsAnotherMeterThan(const LinkRole& before) const;
+};
 
 // The meter window. One implementation for both styles; DefaultWindow (a document
 // window) and FloatingWindow (always on top) only choose the style. Controls and
@@ -53,6 +70,28 @@ public:
     void closeSerialLink();
     bool openSerialLink(const QString& portName = QString());
     QString attachedSerialPort() const;
+    // Opens the serial port of the local meter (stand-alone or SERVER use): the port last
+    // attached or, when none is (a copy that started as CLIENT, or at the opening), the
+    // start-up list's port at the chosen index; outside the list nothing is opened. A
+    // port that does not open is not reported here: the probe looks for it again, as
+    // after an unplug. Returns whether the port is open.
+    bool openSerialForLocalMeter();
+
+    // When a role is taken: at the window's opening, or as a change (the setup window's
+    // Apply). The local meter's serial port is opened either way; what differs is a port
+    // that does not open, and so when a SERVER listens:
+    //  - Opening: reported ("Error opening serial port"), and a SERVER listens only once
+    //    it has its meter, now or when the probe opens the port (lookForSerialPort).
+    //  - Change: quiet, left to the probe, and a SERVER listens at once.
+    // At the opening no meter was shown before, so none is replaced.
+    enum class RoleTaking { Opening, Change };
+    // Takes `role`, and keeps it to compare the next one with. Stand-alone ends the relay,
+    // SERVER listens on its port, and both open the local meter's serial port; a CLIENT
+    // connects to its server. What the old role left behind is ended, while the same
+    // role again keeps its connection. When the meter behind the window is another one
+    // from now on (LinkRole::showsAnotherMeterThan), meterReplaced() follows. A mode that
+    // is none of the three (a stored value) takes no link, as the opening always did.
+    void takeRole(const LinkRole& role, RoleTaking taking);
     // The meter behind the window is another one from now on (a role change between the
     // local meter and a relayed one, or to another server): what the old one reported
     // counts no more. The link is shown down and comes up anew, with the probe and the
@@ -149,8 +188,6 @@ private:
     void _CreateControls2();
     void _CreateControls3();
 
-    // Opens Serial1 on the chosen port with RTS off; false when it does not open.
-    bool openSerialPort();
     // Opens the port last attached to Serial1, with RTS off; one that does not open is
     // looked for again by the probe.
     bool openAttachedSerialPort();
@@ -170,6 +207,9 @@ private:
     static constexpr qint64 maxRelayedToMeter = 4096;
 
     const Style style_;
+
+    // The role last taken (takeRole), or the stored one before any is.
+    LinkRole role_;
 
     // Polls since the last status request; one count per window class.
     static inline std::array<std::int64_t, 2> pollCount_{};

@@ -118,7 +118,7 @@ void buildSocket1(MeterWindow& w)
 {
     auto* socket = new RelaySocket(&w);
     socket->setObjectName(QStringLiteral("Socket1"));
-    socket->setPort(2001);
+    socket->setPort(RelaySocket::defaultPort);
     socket->setAddress(QString());
     w.Socket1 = socket;
     QObject::connect(socket, &RelaySocket::DataAvailable, &w, &MeterWindow::Socket1_DataAvailable,

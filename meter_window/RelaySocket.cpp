@@ -83,7 +83,7 @@ void RelaySocket::Listen()
     if (server_->isListening())
         return;
     const bool anyPort = std::exchange(listenOnAnyPort, false);
-    if (anyPort || (port_ >= 0 && port_ <= 65535)) {
+    if (anyPort || isValidPort(port_)) {
         if (server_->listen(QHostAddress::Any, anyPort ? 0 : quint16(port_))) {
             if (anyPort)
                 port_ = server_->serverPort();
@@ -122,6 +122,8 @@ void RelaySocket::acceptPending()
 void RelaySocket::Connect()
 {
     serving_ = false;
+    if (!isValidPort(port_))
+        return; // nothing to try; the opening and Apply never give such a port
     if (socket_ && socket_->state() != QAbstractSocket::UnconnectedState)
         return;
     if (lastConnectAttempt_.isValid() && !lastConnectAttempt_.hasExpired(connectRetryMs))
@@ -136,7 +138,7 @@ void RelaySocket::Connect()
         adopt(socket);
     }
     errorReported_ = false;
-    socket_->connectToHost(address_, quint16(std::clamp<qint64>(port_, 0, 65535)));
+    socket_->connectToHost(address_, quint16(port_));
 }
 
 void RelaySocket::adopt(QTcpSocket* socket)

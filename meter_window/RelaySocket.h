@@ -25,6 +25,10 @@ public:
     // starts a new attempt at most this often.
     static constexpr int listenRetryMs = 5000;
     static constexpr int connectRetryMs = 1000;
+    // The relay port when none is stored, and the ports a SERVER may listen on and a
+    // CLIENT may connect to. Port 0, any free port, is only for listenOnAnyPortForTesting.
+    static constexpr qint64 defaultPort = 2001;
+    static constexpr bool isValidPort(qint64 port) { return port >= 1 && port <= 65535; }
 
     explicit RelaySocket(QObject* parent = nullptr);
     ~RelaySocket() override;

@@ -50,11 +50,6 @@ Integer portNumber(const QLineEdit* field)
     return platform::truncToInt64(platform::val(field->text()));
 }
 
-bool isTcpPort(Integer port)
-{
-    return port >= 1 && port <= 65535;
-}
-
 void showNotFound(QLabel* label, const QString& portName)
 {
     ui::setTextColor(label, ui::statusRed);
@@ -184,7 +179,8 @@ void SetupWindow::makeControls()
     IPField = field(GroupBox2, "IPField", 140, 236, 115, 22, "", 12);
     IPField->setEnabled(false);
     PortText = label(GroupBox2, "PortText", 105, 205, 33, 20, "Port:", 12, Black);
-    NetPortField = field(GroupBox2, "NetPortField", 140, 203, 56, 22, "2001", 12);
+    NetPortField = field(GroupBox2, "NetPortField", 140, 203, 56, 22,
+                         QByteArray::number(RelaySocket::defaultPort).constData(), 12);
     CloseBut = bevel(this, "CloseBut", 381, 278, 60, 22, "Cancel", 0, true);
     ApplyBut = bevel(this, "ApplyBut", 454, 278, 60, 22, "Apply", 0, true);
     VexloStatus = label(this, "VexloStatus", 6, 280, 155, 20, "Looking for a Vexlo...", 11, Red);
@@ -395,7 +391,7 @@ void SetupWindow::NetworkCheck_Action()
     RefreshPortsButton->setEnabled(true);
     PollGroup->setEnabled(true);
     if (MeterWindow* meter = activeMeter())
-        openSerialForLocalMeter(meter);
+        meter->openSerialForLocalMeter();
 }
 
 void SetupWindow::serverButton_Open()
@@ -442,17 +438,6 @@ void SetupWindow::NetPortField_Open()
 
 void SetupWindow::IPField_TextChange() {}
 void SetupWindow::NetPortField_TextChange() {}
-
-void SetupWindow::openSerialForLocalMeter(MeterWindow* meter)
-{
-    if (!meter->attachedSerialPort().isEmpty()) {
-        meter->openSerialLink();
-        return;
-    }
-    // The start-up list: with the index outside it nothing is opened.
-    if (const std::optional<QString> name = globals::chosenPortName(globals::m_PortNames))
-        meter->openSerialLink(*name);
-}
 
 void SetupWindow::openSerialLinkOrReport(MeterWindow* meter, const QString& name)
 {
@@ -503,7 +488,7 @@ bool SetupWindow::applyRefused()
     // A port or address the relay cannot use is refused before anything is applied.
     if (!NetworkCheck->isChecked())
         return false;
-    if (!isTcpPort(portNumber(NetPortField))) {
+    if (!RelaySocket::isValidPort(portNumber(NetPortField))) {
         platform::alertAndMessage(QStringLiteral("Port must be a number from 1 to 65535"));
         return true;
     }
@@ -549,34 +534,22 @@ void SetupWindow::applyLinkSettings(MeterWindow* meter)
     // With the network off the port field is not checked, and a port the relay could
     // not use is not kept.
     const Integer port = portNumber(NetPortField);
-    if (isTcpPort(port))
+    if (RelaySocket::isValidPort(port))
         globals::NetworkPort = port;
     globals::NetworkIP = IPField->text();
 
-    const Integer previousMode = globals::networkStatus;
-    Integer mode = globals::StandAlone;
-    if (NetworkCheck->isChecked())
-        mode = serverButton->isChecked() ? globals::Server : globals::Client;
-    globals::networkStatus = mode;
+    LinkRole role; // stand-alone
+    if (NetworkCheck->isChecked()) {
+        role.mode = serverButton->isChecked() ? globals::Server : globals::Client;
+        role.port = port;
+        if (role.mode == globals::Client)
+            role.address = IPField->text().trimmed();
+    }
+    globals::networkStatus = role.mode;
     if (!meter)
         return;
-    meter->setWindowTitle(App::windowTitle(mode, QStringLiteral("Quillmar Vexlo")));
-    const QString address = IPField->text().trimmed();
-    // Stand-alone and SERVER show the local meter, a CLIENT the one its server relays.
-    const bool otherMeter = (previousMode == globals::Client) != (mode == globals::Client)
-                            || (mode == globals::Client
-                                && (address != meter->Socket1->address() || port != meter->Socket1->port()));
-    if (mode == globals::StandAlone) {
-        meter->Socket1->Close();
-        openSerialForLocalMeter(meter);
-    } else if (mode == globals::Server) {
-        meter->Socket1->ServeOn(port);
-        openSerialForLocalMeter(meter);
-    } else {
-        meter->Socket1->ConnectTo(address, port);
-    }
-    if (otherMeter)
-        meter->meterReplaced();
+    meter->setWindowTitle(App::windowTitle(role.mode, QStringLiteral("Quillmar Vexlo")));
+    meter->takeRole(role, MeterWindow::RoleTaking::Change);
 }
 
 void SetupWindow::applyPollRate(MeterWindow* meter)

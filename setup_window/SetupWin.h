@@ -127,11 +127,6 @@ private:
     void applyLinkSettings(MeterWindow* meter);
     void applyPollRate(MeterWindow* meter);
     void applySensorDescriptions(MeterWindow* meter);
-    // Opens the meter's serial port for stand-alone or SERVER use. A copy that started
-    // as CLIENT has none attached yet and takes the one the port menu stands for. A port
-    // that does not open is not reported, however the copy started: once the copy polls
-    // its own meter, the probe looks for the port again, as after an unplug.
-    void openSerialForLocalMeter(MeterWindow* meter);
     // Attaches and opens `name`, the user's choice of port; one that does not open is
     // reported by name.
     void openSerialLinkOrReport(MeterWindow* meter, const QString& name);

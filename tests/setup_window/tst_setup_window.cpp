@@ -938,23 +938,40 @@ private slots:
         QTest::addColumn<bool>("floating");
         QTest::addColumn<qint64>("from");
         QTest::addColumn<qint64>("to");
-        QTest::newRow("CLIENT to stand-alone") << false << qint64(1) << qint64(0);
-        QTest::newRow("CLIENT to SERVER") << false << qint64(1) << qint64(2);
-        QTest::newRow("floating, CLIENT to stand-alone") << true << qint64(1) << qint64(0);
-        QTest::newRow("floating, CLIENT to SERVER") << true << qint64(1) << qint64(2);
-        QTest::newRow("stand-alone to CLIENT") << false << qint64(0) << qint64(1);
+        QTest::addColumn<bool>("anotherMeter");
+        // A CLIENT applied again to another server: that server's address, and whether it
+        // listens on the first one's port number.
+        QTest::addColumn<QString>("secondAddress");
+        QTest::addColumn<bool>("samePort");
+        const QString loopback = QStringLiteral("127.0.0.1");
+        QTest::newRow("CLIENT to stand-alone") << false << qint64(1) << qint64(0) << true << loopback << true;
+        QTest::newRow("CLIENT to SERVER") << false << qint64(1) << qint64(2) << true << loopback << true;
+        QTest::newRow("floating, CLIENT to stand-alone") << true << qint64(1) << qint64(0) << true << loopback << true;
+        QTest::newRow("floating, CLIENT to SERVER") << true << qint64(1) << qint64(2) << true << loopback << true;
+        QTest::newRow("stand-alone to CLIENT") << false << qint64(0) << qint64(1) << true << loopback << true;
+        QTest::newRow("CLIENT again, same address, another port")
+            << false << qint64(1) << qint64(1) << true << loopback << false;
+        QTest::newRow("CLIENT again, another address, same port")
+            << false << qint64(1) << qint64(1) << true << QStringLiteral("127.0.0.2") << true;
+        // The same meter stays behind the window: its link is not taken down.
+        QTest::newRow("stand-alone to SERVER, the same local meter")
+            << false << qint64(0) << qint64(2) << false << loopback << true;
+        QTest::newRow("CLIENT again, the same server") << false << qint64(1) << qint64(1) << false << loopback << true;
     }
 
     void roleChangeShowsTheMeterNowBehindTheWindow()
     {
-        // Two meters that differ in every setting the window shows: the local one on
-        // meter A's port, and one relayed by a SERVER that the test plays. Whichever
-        // role the window leaves, it ends up showing the version and the captions of
-        // the meter behind its new role, and a local meter is brought up with the probe
-        // and the whole burst.
+        // Meters that differ in every setting the window shows: the local one on meter
+        // A's port, and those relayed by SERVERs that the test plays. Whichever role the
+        // window leaves for another meter, it shows at once that it looks for that meter,
+        // and ends up showing its version and captions; a local meter is brought up with
+        // the probe and the whole burst. A role that keeps the meter keeps it shown.
         QFETCH(bool, floating);
         QFETCH(qint64, from);
         QFETCH(qint64, to);
+        QFETCH(bool, anotherMeter);
+        QFETCH(QString, secondAddress);
+        QFETCH(bool, samePort);
         const MeterModel localAsItWas = meterA.model();
         const auto restoreLocal = qScopeGuard([&] { meterA.model() = localAsItWas; });
         MeterModel& local = meterA.model();
@@ -970,8 +987,28 @@ private slots:
         TcpMeter relayed;
         relayed.model().setDecay(5);
         relayed.model().setDrop(8);
-        QVERIFY(relayed.listen(QHostAddress::LocalHost));
+        TcpMeter second;
+        second.model().setVersion("1.07");
+        second.model().setPeakHold(true);
+        second.model().setLedOn(false);
+        second.model().setDecay(6);
+        second.model().setDrop(9);
+        const bool secondServer = from == globals::Client && to == globals::Client && anotherMeter;
+        if (secondServer) {
+            // The first server is bound to 127.0.0.1 alone, so a second loopback address
+            // can take its port number; one taken there already is tried once more.
+            bool listening = false;
+            for (int attempt = 0; attempt < 3 && !listening; ++attempt) {
+                QVERIFY(relayed.listen(QHostAddress::LocalHost));
+                listening = second.listen(QHostAddress(secondAddress), samePort ? relayed.port() : 0);
+            }
+            QVERIFY2(listening, qPrintable(second.errorString()));
+            QCOMPARE(second.port() == relayed.port(), samePort);
+        } else {
+            QVERIFY(relayed.listen(QHostAddress::LocalHost));
+        }
         QVERIFY(shownFrom(relayed.model()) != shownFrom(local));
+        QVERIFY(shownFrom(second.model()) != shownFrom(relayed.model()));
 
         const ReservedPort serverPort(ReservedPort::Listener::Application);
         meterA.clearSent();
@@ -980,14 +1017,35 @@ private slots:
         QVERIFY(meterBefore.waitForSent(lastBurstAnswers(meterBefore.model())));
         QTRY_COMPARE_WITH_TIMEOUT(shownOn(meter), shownFrom(meterBefore.model()), 5000);
 
+        MeterLink& meterAfter = to != globals::Client ? static_cast<MeterLink&>(meterA)
+                                : secondServer        ? static_cast<MeterLink&>(second)
+                                                      : static_cast<MeterLink&>(relayed);
+        const auto speakAgain = qScopeGuard([&] { meterAfter.setSilent(false); });
+        meterAfter.setSilent(true);
         meterA.clearReceived();
         meterA.clearSent();
         SetupWindow* setup = openSetup();
-        chooseRole(setup, to, to == globals::Server ? serverPort.port() : relayed.port(), QStringLiteral("127.0.0.1"));
+        if (to == globals::Client)
+            chooseRole(setup, to, secondServer ? second.port() : relayed.port(),
+                       secondServer ? secondAddress : QStringLiteral("127.0.0.1"));
+        else
+            chooseRole(setup, to, serverPort.port(), QStringLiteral("127.0.0.1"));
         QVERIFY(!clickApply(setup).watchdogFired);
         QCOMPARE(globals::networkStatus, to);
+        if (!anotherMeter) {
+            QCOMPARE(shownOn(meter), shownFrom(meterAfter.model()));
+            QCOMPARE(ui::textColor(meter->StatusText), ui::statusGreen);
+            QVERIFY(globals::m_Connected);
+            QVERIFY(session->messages.isEmpty());
+            return;
+        }
+        // Before the new meter says a word, nothing the old one reported stays: the old
+        // meter's "Connected" would otherwise stand until its captions are overwritten.
+        QCOMPARE(meter->StatusText->text(), to == globals::Client ? QStringLiteral("Looking for a Vexlo on network..")
+                                                                  : QStringLiteral("Looking for a Vexlo..."));
+        QCOMPARE(ui::textColor(meter->StatusText), ui::statusRed);
+        meterAfter.setSilent(false);
 
-        MeterLink& meterAfter = to == globals::Client ? static_cast<MeterLink&>(relayed) : meterA;
         if (to != globals::Client) {
             // The probe, then the whole burst; it gives the meter the window's decay and
             // drop rates, which its answers then show.
