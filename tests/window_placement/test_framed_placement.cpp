@@ -7,35 +7,29 @@
 // that starts after the window is shown frames it later still; each row runs with the
 // window manager already running, and some also with it started after the window is up.
 
-#include "Bounds.h"
-#include "LinkSession.h"
+#include "PlacedWindows.h"
 
-#include "core/App.h"
-#include "core/Windows.h"
-#include "core/globals.h"
-#include "info_windows/AboutWin.h"
-#include "setup_window/SetupWindows.h"
 #include "window_base/WindowSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
 namespace {
-
-// In an expected place: the frame against the screen's right or bottom edge.
-constexpr int farEdge = std::numeric_limits<int>::max();
-
-enum class Kind { Meter, Setup, About };
 
 QString describe(const QRect& r)
 {
@@ -64,6 +58,47 @@ public:
         const bool redirected = reply && (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
         std::free(reply);
         return redirected;
+    }
+
+    bool viewable(xcb_window_t window) const
+    {
+        auto* reply = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return mapped;
+    }
+
+    // Whether a window manager frames windows that are mapped from now on, within
+    // `timeoutMs`. It takes the display before it is ready for them, and openbox can leave
+    // a window mapped in between unframed until some other event reaches it: so windows of
+    // the test's own are mapped, a new one every so often, until one is framed.
+    bool framesNewWindows(int timeoutMs) const
+    {
+        constexpr int probeEveryMs = 250;
+        QList<xcb_window_t> probes;
+        QDeadlineTimer deadline(timeoutMs);
+        bool framed = false;
+        while (!framed && !deadline.hasExpired()) {
+            const xcb_window_t probe = xcb_generate_id(connection_);
+            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 10, 10, 100, 100, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+            // A place of the user's choosing: twm would otherwise hold the display until
+            // someone places the window by hand.
+            constexpr std::uint32_t userPosition = 1, userSize = 2;
+            const std::uint32_t sizeHints[18] = {userPosition | userSize, 10, 10, 100, 100};
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS,
+                                XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+            xcb_map_window(connection_, probe);
+            xcb_flush(connection_);
+            probes << probe;
+            framed = QTest::qWaitFor(
+                [&] { return std::any_of(probes.begin(), probes.end(), [&](xcb_window_t w) { return frameOf(w).framed; }); },
+                probeEveryMs);
+        }
+        for (xcb_window_t probe : probes)
+            xcb_destroy_window(connection_, probe);
+        xcb_flush(connection_);
+        return framed;
     }
 
     // The outer rectangle, border included, of the window's ancestor just below the root:
@@ -103,16 +138,30 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Kind)
-
 class FramedPlacementTest : public QObject {
     Q_OBJECT
 
     XServer x;
+    QTemporaryDir logFolder;
     QProcess windowManager;
     std::unique_ptr<LinkSession> session;
 
     QString windowManagerCommand() const { return qEnvironmentVariable("VEXLO_WINDOW_MANAGER"); }
+    QString windowManagerLog() const { return logFolder.filePath(QStringLiteral("window-manager.log")); }
+
+    // What a failure report says of the window manager: whether it still runs, and what
+    // it printed.
+    QString windowManagerState()
+    {
+        QFile log(windowManagerLog());
+        const QString printed = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()).trimmed() : QString();
+        const QString running = windowManager.state() == QProcess::Running
+                                    ? QStringLiteral("running")
+                                    : QStringLiteral("ended with %1").arg(windowManager.exitCode());
+        return QStringLiteral("%1 %2, managing the display: %3; it printed: %4")
+            .arg(windowManagerCommand(), running, x.managed() ? QStringLiteral("yes") : QStringLiteral("no"),
+                 printed.isEmpty() ? QStringLiteral("nothing") : printed);
+    }
 
     bool startWindowManager()
     {
@@ -123,13 +172,13 @@ class FramedPlacementTest : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         windowManager.setProcessEnvironment(environment);
-        windowManager.setStandardOutputFile(QProcess::nullDevice());
-        windowManager.setStandardErrorFile(QProcess::nullDevice());
+        windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        windowManager.setStandardOutputFile(windowManagerLog());
         windowManager.start(windowManagerCommand(), QStringList());
         return windowManager.waitForStarted(bounds::windowManagerMs)
                && QTest::qWaitFor([this] { return x.managed() || windowManager.state() == QProcess::NotRunning; },
                                   bounds::windowManagerMs)
-               && x.managed();
+               && x.framesNewWindows(bounds::windowManagerMs);
     }
 
     bool stopWindowManager()
@@ -143,29 +192,12 @@ class FramedPlacementTest : public QObject {
         return QTest::qWaitFor([this] { return !x.managed(); }, bounds::windowManagerMs);
     }
 
-    // Starts a run whose preferences store `stored` for the window of `kind`, and opens
-    // that window. The meter window has a stored place in every run: twm would otherwise
-    // wait for the user to place it.
+    // Opens the window of `kind` from `stored`. The meter window has a stored place in every
+    // run: twm would otherwise wait for the user to place it.
     QWidget* open(Kind kind, QPoint stored)
     {
-        const QByteArray keys[] = {"winLEFT", "winTOP", "setupLEFT", "setupTOP", "aboutLEFT", "aboutTOP"};
-        const int index = kind == Kind::Meter ? 0 : kind == Kind::Setup ? 2 : 4;
-        QByteArray prefs = kind == Kind::Meter ? QByteArray() : QByteArray("winLEFT\n0\nwinTOP\n0\n");
-        prefs += keys[index] + '\n' + QByteArray::number(stored.x()) + '\n' + keys[index + 1] + '\n'
-                 + QByteArray::number(stored.y()) + '\n';
-        session = std::make_unique<LinkSession>(SessionOptions{.prefs = prefs});
-        switch (kind) {
-        case Kind::Meter:
-            return session->window;
-        case Kind::Setup:
-            setup_window::install();
-            windows::hooks().showSetup(nullptr);
-            return windows::hooks().setupWindow();
-        case Kind::About:
-            App::instance()._HelpAbout_Action();
-            return AboutWin::openInstance();
-        }
-        return nullptr;
+        const QByteArray meterPlace = kind == Kind::Meter ? QByteArray() : QByteArray("winLEFT\n0\nwinTOP\n0\n");
+        return openPlaced(session, kind, stored.x(), stored.y(), false, meterPlace);
     }
 
 private slots:
@@ -196,13 +228,12 @@ private slots:
             {"reaching below the screen", {300, 880}, {300, farEdge}, true},
             {"whole on the screen", {300, 200}, {300, 200}, true},
         };
-        const std::pair<Kind, const char*> kinds[] = {
-            {Kind::Meter, "meter window"}, {Kind::Setup, "setup window"}, {Kind::About, "About box"}};
-        for (const auto& [kind, kindName] : kinds) {
+        for (Kind kind : {Kind::Meter, Kind::Setup, Kind::About}) {
             for (const Case& c : cases) {
-                QTest::addRow("%s, %s", kindName, c.name) << kind << c.stored << c.expected << false;
+                QTest::addRow("%s, %s", kindName(kind), c.name) << kind << c.stored << c.expected << false;
                 if (c.framedLater)
-                    QTest::addRow("%s, %s, framed later", kindName, c.name) << kind << c.stored << c.expected << true;
+                    QTest::addRow("%s, %s, framed later", kindName(kind), c.name)
+                        << kind << c.stored << c.expected << true;
             }
         }
     }
@@ -215,15 +246,20 @@ private slots:
         QFETCH(bool, framedLater);
 
         if (framedLater)
-            QVERIFY2(stopWindowManager(), "the window manager did not stop");
+            QVERIFY2(stopWindowManager(), qPrintable(QStringLiteral("the window manager did not let the display go: ") + windowManagerState()));
         else
-            QVERIFY2(startWindowManager(), qPrintable(windowManagerCommand() + QStringLiteral(" did not start")));
+            QVERIFY2(startWindowManager(), qPrintable(QStringLiteral("no window manager took the display: ") + windowManagerState()));
         QPointer<QWidget> window = open(kind, stored);
         QVERIFY(window);
         QVERIFY(window->isVisible());
         const xcb_window_t id = xcb_window_t(window->winId());
-        if (framedLater)
-            QVERIFY2(startWindowManager(), qPrintable(windowManagerCommand() + QStringLiteral(" did not start")));
+        if (framedLater) {
+            // Up on the display before the window manager starts, or it would be mapped
+            // while the window manager starts up.
+            QVERIFY2(QTest::qWaitFor([&] { return x.viewable(id); }, bounds::windowManagerMs),
+                     "the window did not come up on the display");
+            QVERIFY2(startWindowManager(), qPrintable(QStringLiteral("no window manager took the display: ") + windowManagerState()));
+        }
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         XServer::Frame frame;
@@ -239,26 +275,16 @@ private slots:
                        && !window->findChild<QObject*>(QLatin1String(window_base::placementWatchName));
             },
             bounds::windowManagerMs);
-        QVERIFY2(placed, qPrintable(QStringLiteral("%1: frame %2 (%3), expected at %4,%5")
-                                        .arg(windowManagerCommand(), describe(frame.rect),
+        QVERIFY2(placed, qPrintable(QStringLiteral("frame %1 (%2), expected at %3,%4; %5")
+                                        .arg(describe(frame.rect),
                                              frame.framed ? QStringLiteral("framed") : QStringLiteral("not framed"))
                                         .arg(want.x())
-                                        .arg(want.y())));
+                                        .arg(want.y())
+                                        .arg(windowManagerState())));
         QVERIFY2(screen.contains(frame.rect), qPrintable(describe(frame.rect)));
     }
 
-    // A window left open by a failed case would be the next case's window.
-    void cleanup()
-    {
-        for (QWidget* window : {AboutWin::openInstance() ? static_cast<QWidget*>(AboutWin::openInstance()) : nullptr,
-                                windows::hooks().setupWindow ? windows::hooks().setupWindow() : nullptr}) {
-            QPointer<QWidget> closing(window);
-            if (closing)
-                closing->close();
-            QVERIFY(QTest::qWaitFor([&] { return closing.isNull(); }, bounds::windowCloseMs));
-        }
-        session.reset();
-    }
+    void cleanup() { QVERIFY(closePlacedWindows(session)); }
 
     void cleanupTestCase() { stopWindowManager(); }
 };

@@ -3,14 +3,10 @@
 // the smaller screen B, below which lies a strip of no screen. Each window is opened
 // through the real preferences file of a run against the fake meter.
 
-#include "LinkSession.h"
+#include "PlacedWindows.h"
 
-#include "core/App.h"
 #include "core/EasyPrefs.h"
-#include "core/Windows.h"
 #include "core/globals.h"
-#include "info_windows/AboutWin.h"
-#include "setup_window/SetupWindows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,77 +22,23 @@ namespace {
 const QRect screenA(0, 0, 1280, 900);
 const QRect screenB(1280, 0, 1024, 768);
 
-// In an expected place: the window's frame against that screen's right or bottom edge.
-constexpr int farEdge = std::numeric_limits<int>::max();
-
-enum class Kind { Meter, Setup, About };
-
-const char* kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Meter:
-        return "meter window";
-    case Kind::Setup:
-        return "setup window";
-    case Kind::About:
-        return "About box";
-    }
-    return "";
-}
-
-// The preference keys that carry the window's position across runs.
-std::pair<QByteArray, QByteArray> positionKeys(Kind kind)
-{
-    switch (kind) {
-    case Kind::Meter:
-        return {"winLEFT", "winTOP"};
-    case Kind::Setup:
-        return {"setupLEFT", "setupTOP"};
-    case Kind::About:
-        return {"aboutLEFT", "aboutTOP"};
-    }
-    return {};
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Kind)
 
 class WindowPlacementTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LinkSession> session;
 
-    // Starts a run on a preferences file that stores `left` and `top` for the window of
-    // `kind`, and opens that window (the meter window in the floating style for the setup
-    // window, so both styles are seen).
-    QWidget* open(Kind kind, qint64 left, qint64 top)
-    {
-        const auto [leftKey, topKey] = positionKeys(kind);
-        const QByteArray prefs = leftKey + '\n' + QByteArray::number(left) + '\n' + topKey + '\n'
-                                 + QByteArray::number(top) + '\n';
-        session.reset();
-        session = std::make_unique<LinkSession>(SessionOptions{.floating = kind == Kind::Setup, .prefs = prefs});
-        switch (kind) {
-        case Kind::Meter:
-            return session->window;
-        case Kind::Setup:
-            setup_window::install();
-            windows::hooks().showSetup(nullptr);
-            return windows::hooks().setupWindow();
-        case Kind::About:
-            App::instance()._HelpAbout_Action();
-            return AboutWin::openInstance();
-        }
-        return nullptr;
-    }
+    // Opens the window of `kind` from a stored position (the meter window in the floating
+    // style for the setup window, so both styles are seen).
+    QWidget* open(Kind kind, qint64 left, qint64 top) { return openPlaced(session, kind, left, top, kind == Kind::Setup); }
 
     // Closes the window and returns the position it left for the next opening.
     QPoint closeAndStored(Kind kind, QWidget* window)
     {
         QPointer<QWidget> closing(window);
         closing->close();
-        if (!QTest::qWaitFor([&] { return closing.isNull(); }, 2000))
+        if (!QTest::qWaitFor([&] { return closing.isNull(); }, bounds::windowCloseMs))
             return {-1, -1};
         switch (kind) {
         case Kind::Meter:
@@ -203,18 +145,7 @@ private slots:
         QCOMPARE(closeAndStored(kind, window), expected);
     }
 
-    // A window left open by a failed case would be the next case's window.
-    void cleanup()
-    {
-        for (QWidget* window : {AboutWin::openInstance() ? static_cast<QWidget*>(AboutWin::openInstance()) : nullptr,
-                                windows::hooks().setupWindow ? windows::hooks().setupWindow() : nullptr}) {
-            QPointer<QWidget> closing(window);
-            if (closing)
-                closing->close();
-            QVERIFY(QTest::qWaitFor([&] { return closing.isNull(); }, 2000));
-        }
-        session.reset();
-    }
+    void cleanup() { QVERIFY(closePlacedWindows(session)); }
 };
 
 int main(int argc, char** argv)
