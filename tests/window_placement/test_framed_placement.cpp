@@ -23,7 +23,6 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -69,33 +68,35 @@ public:
     }
 
     // Whether a window manager frames windows that are mapped from now on, within
-    // `timeoutMs`. It takes the display before it is ready for them, and openbox can leave
-    // a window mapped in between unframed until some other event reaches it: so windows of
-    // the test's own are mapped, a new one every so often, until one is framed.
+    // `timeoutMs`: a window of the test's own is mapped and must be framed. A window
+    // manager takes the display before it is ready for windows, and openbox can leave one
+    // mapped in between unframed until some other event reaches it: a change of a property
+    // of the root window, which it watches, is sent every so often until the window is
+    // framed. The window is destroyed only once framed: twm, managing a window destroyed
+    // under it, can keep the display grabbed for good.
     bool framesNewWindows(int timeoutMs) const
     {
-        constexpr int probeEveryMs = 250;
-        QList<xcb_window_t> probes;
+        constexpr int nudgeEveryMs = 250;
+        const xcb_window_t probe = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 10, 10, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        // A place of the user's choosing: twm would otherwise hold the display until
+        // someone places the window by hand.
+        constexpr std::uint32_t userPosition = 1, userSize = 2;
+        const std::uint32_t sizeHints[18] = {userPosition | userSize, 10, 10, 100, 100};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+        xcb_map_window(connection_, probe);
+        xcb_flush(connection_);
         QDeadlineTimer deadline(timeoutMs);
+        std::uint32_t nudges = 0;
         bool framed = false;
-        while (!framed && !deadline.hasExpired()) {
-            const xcb_window_t probe = xcb_generate_id(connection_);
-            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 10, 10, 100, 100, 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-            // A place of the user's choosing: twm would otherwise hold the display until
-            // someone places the window by hand.
-            constexpr std::uint32_t userPosition = 1, userSize = 2;
-            const std::uint32_t sizeHints[18] = {userPosition | userSize, 10, 10, 100, 100};
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS,
-                                XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
-            xcb_map_window(connection_, probe);
+        while (!(framed = QTest::qWaitFor([&] { return frameOf(probe).framed; }, nudgeEveryMs)) && !deadline.hasExpired()) {
+            ++nudges;
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, nudgeAtom(), XCB_ATOM_CARDINAL, 32, 1, &nudges);
             xcb_flush(connection_);
-            probes << probe;
-            framed = QTest::qWaitFor(
-                [&] { return std::any_of(probes.begin(), probes.end(), [&](xcb_window_t w) { return frameOf(w).framed; }); },
-                probeEveryMs);
         }
-        for (xcb_window_t probe : probes)
+        if (framed)
             xcb_destroy_window(connection_, probe);
         xcb_flush(connection_);
         return framed;
@@ -132,6 +133,15 @@ public:
     }
 
 private:
+    xcb_atom_t nudgeAtom() const
+    {
+        static constexpr char name[] = "_VEXLO_TEST_NUDGE";
+        auto* reply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, false, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
 };
