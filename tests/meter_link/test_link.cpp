@@ -47,13 +47,17 @@ private slots:
         // The data that bring the link up are not applied as records.
         s.meter.sendRaw("F01500P3;S0300;I0310011;V9.99;");
         QVERIFY(s.waitForLinkUp());
-        QVERIFY2(s.meter.waitForReceived(burst + "ZZZZIZZZZI", LinkSession::linkUpTimeoutMs),
-                 s.meter.received().constData());
-
-        const QByteArray received = s.meter.received();
-        const qsizetype start = received.indexOf(burst);
-        QCOMPARE(received.left(start), QByteArray(start, ';'));
-        QVERIFY(received.mid(start).startsWith(burst + "ZZZZIZZZZI"));
+        // Then a status request every fifth poll. The count of polls is kept per window
+        // class for the whole run, so an earlier case's window of this class may have left
+        // it anywhere short of a request: the first one comes within five polls.
+        const auto twoRequestsAfterTheBurst = [&] {
+            const QByteArray received = s.meter.received();
+            const qsizetype start = received.indexOf(burst);
+            return start >= 0 && received.mid(start + burst.size()).count('I') >= 2;
+        };
+        QVERIFY2(QTest::qWaitFor(twoRequestsAfterTheBurst, LinkSession::linkUpTimeoutMs), s.meter.received().constData());
+        const QRegularExpression probesBurstPolls(QStringLiteral("^;+%1Z{0,4}IZZZZI").arg(QRegularExpression::escape(QString::fromLatin1(burst))));
+        QVERIFY2(probesBurstPolls.match(QString::fromLatin1(s.meter.received())).hasMatch(), s.meter.received().constData());
         QCOMPARE(s.window->FWDwatts->text(), QStringLiteral("0.000"));
         QCOMPARE(s.window->SWRtext->text(), QStringLiteral("1.0:1"));
         QCOMPARE(globals::m_Range, 0);
