@@ -13,6 +13,8 @@
 #include "setup_window/SetupWindows.h"
 
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <QTest>
 
 #include <limits>
@@ -21,6 +23,19 @@
 
 // In an expected place: the window's frame against the screen's right or bottom edge.
 inline constexpr int farEdge = std::numeric_limits<int>::max();
+
+// The top left corner a frame of `frameSize` is expected at on `screen`, from an expected
+// place `at` whose coordinates may be farEdge.
+inline QPoint expectedPlace(QPoint at, const QRect& screen, const QSize& frameSize)
+{
+    return {at.x() == farEdge ? screen.right() + 1 - frameSize.width() : at.x(),
+            at.y() == farEdge ? screen.bottom() + 1 - frameSize.height() : at.y()};
+}
+
+inline QString describe(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 enum class Kind { Meter, Setup, About };
 Q_DECLARE_METATYPE(Kind)

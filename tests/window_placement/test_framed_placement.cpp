@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -25,15 +25,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 
 namespace {
-
-QString describe(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // The test's own connection to the X server, to see windows as the server has them.
 class XServer {
@@ -177,8 +171,8 @@ class FramedPlacementTest : public QObject {
     {
         if (windowManager.state() != QProcess::NotRunning)
             return true;
-        // Its messages would only clutter the test's log; twm finds no fonts for a UTF-8
-        // locale's font set and gives up, so it runs in the C locale.
+        // Its messages go to a log of their own, shown when a case fails. twm finds no fonts
+        // for a UTF-8 locale's font set and gives up, so it runs in the C locale.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         windowManager.setProcessEnvironment(environment);
@@ -279,8 +273,7 @@ private slots:
         const bool placed = QTest::qWaitFor(
             [&] {
                 frame = x.frameOf(id);
-                want = QPoint(expected.x() == farEdge ? screen.right() + 1 - frame.rect.width() : expected.x(),
-                              expected.y() == farEdge ? screen.bottom() + 1 - frame.rect.height() : expected.y());
+                want = expectedPlace(expected, screen, frame.rect.size());
                 return frame.framed && frame.rect.topLeft() == want
                        && !window->findChild<QObject*>(QLatin1String(window_base::placementWatchName));
             },

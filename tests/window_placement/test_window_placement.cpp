@@ -130,17 +130,12 @@ private slots:
         QVERIFY(frame.width() > window->width() && frame.height() > window->height());
 
         const QRect on = screen == QLatin1String("A") ? screenA : screenB;
-        const QPoint expected(at.x() == farEdge ? on.x() + on.width() - frame.width() : at.x(),
-                              at.y() == farEdge ? on.y() + on.height() - frame.height() : at.y());
+        const QPoint expected = expectedPlace(at, on, frame.size());
         QCOMPARE(window->pos(), expected);
         QCOMPARE(QGuiApplication::screenAt(window->pos())->name(), screen);
         const bool kept = left == expected.x() && top == expected.y();
         if (!kept)
-            QVERIFY2(on.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                                        .arg(frame.x())
-                                                        .arg(frame.y())
-                                                        .arg(frame.width())
-                                                        .arg(frame.height())));
+            QVERIFY2(on.contains(frame), qPrintable(QStringLiteral("frame ") + describe(frame)));
 
         QCOMPARE(closeAndStored(kind, window), expected);
     }
